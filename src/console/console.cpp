@@ -1,0 +1,286 @@
+#include "console/console.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "console/entry_rules.h"
+#include "console/number_form.h"
+
+namespace quotaman {
+
+namespace {
+
+// The print zones of the screen are 14 columns wide; a zone that would start
+// in column 71 is never used, so from column 57 on a zone step ends the line.
+constexpr int zoneWidth = 14;
+constexpr int lastZoneStart = 57;
+
+// The beep of the PC: divider 1492 (about 799.7 Hz) for 4.5 clock ticks.
+constexpr Tone beepTone{1492, 144};
+
+constexpr double longestToneTicks = 67108864.0;  // 2^26 clock ticks
+constexpr double lowestFrequencyHz = 37.0;
+
+int printerErrorNumber(PrinterStatus status) {
+  switch (status) {
+    case PrinterStatus::OutOfPaper:
+      return 27;
+    case PrinterStatus::IoError:
+      return 57;
+    case PrinterStatus::TimeOut:
+      return 24;
+    case PrinterStatus::Ready:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Console::Console(ConsolePorts ports) : ports_(ports) {}
+
+// ---- Output items ----------------------------------------------------------
+
+void Console::printText(OutputDevice device, std::string_view text) { writeItem(device, text); }
+
+void Console::printNumber(OutputDevice device, float value) {
+  writeItem(device, numberForm(value));
+}
+
+void Console::printField(OutputDevice device, std::string_view pattern, float value) {
+  writeItem(device, formattedField(static_cast<int>(pattern.size()), value));
+}
+
+void Console::writeItem(OutputDevice device, std::string_view bytes) {
+  honourBreak();
+  if (device == OutputDevice::Screen) {
+    writeScreenItem(bytes);
+  } else {
+    writePrinterItem(bytes);
+  }
+}
+
+void Console::writeScreenItem(std::string_view bytes) {
+  // An item that does not fit into the rest of the row starts on the next
+  // one, whole; even from column 1 when it is longer than a row.
+  const auto room = static_cast<std::size_t>(screenColumns - (screen_.cursorColumn() - 1));
+  if (bytes.size() > room) {
+    screen_.endLine();
+  }
+  writeRaw(bytes);
+  ports_.display.present(screen_, DrawReason::Output);
+}
+
+void Console::writeRaw(std::string_view bytes) {
+  for (char byte : bytes) {
+    screen_.putCharacter(static_cast<std::uint8_t>(byte));
+  }
+}
+
+void Console::writePrinterItem(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 4);
+  int column = printerColumn_;
+  if (column + static_cast<int>(bytes.size()) > printerWidth_) {
+    out += "\r\n";
+    column = 0;
+  }
+  for (char byte : bytes) {
+    out += byte;
+    if (++column >= printerWidth_) {
+      // A character that fills the line ends it at once.
+      out += "\r\n";
+      column = 0;
+    }
+  }
+  sendToPrinter(out);
+  printerColumn_ = column;
+}
+
+void Console::endLine(OutputDevice device) {
+  if (device == OutputDevice::Screen) {
+    screen_.endLine();
+    ports_.display.present(screen_, DrawReason::Output);
+    return;
+  }
+  sendToPrinter("\r\n");
+  printerColumn_ = 0;
+}
+
+void Console::sendToPrinter(std::string_view bytes) {
+  if (bytes.empty()) {
+    return;
+  }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const PrinterResult result = ports_.printer.send({data, bytes.size()});
+  if (result.status != PrinterStatus::Ready) {
+    throw RunError(printerErrorNumber(result.status));
+  }
+}
+
+void Console::nextZone() {
+  const int column = screen_.cursorColumn();
+  if (column >= lastZoneStart) {
+    screen_.endLine();
+  } else {
+    const int target = (column - 1) / zoneWidth * zoneWidth + zoneWidth + 1;
+    while (screen_.cursorColumn() < target) {
+      screen_.putCharacter(' ');
+    }
+  }
+  ports_.display.present(screen_, DrawReason::Output);
+}
+
+// ---- Screen ----------------------------------------------------------------
+
+void Console::clearScreen() {
+  screen_.clear();
+  ports_.display.present(screen_, DrawReason::Output);
+}
+
+void Console::setColors(int foreground, int background) {
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+    throw RunError(5);
+  }
+  const int blink = foreground >= 16 ? 0x80 : 0;
+  screen_.setAttribute(static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + blink));
+}
+
+// ---- Tones -----------------------------------------------------------------
+
+void Console::beep() {
+  ports_.display.present(screen_, DrawReason::Wait);
+  ports_.tones.handOver(beepTone);
+}
+
+void Console::tone(double frequencyHz, double durationTicks) {
+  if (!(frequencyHz >= lowestFrequencyHz) || !(durationTicks >= 0) ||
+      durationTicks > longestToneTicks) {
+    throw RunError(5);
+  }
+  // The PC timer divides its clock by a whole number, so the pitch played is
+  // 1193182 / trunc(1193182 / f); frequencies above the clock itself get the
+  // smallest divider.
+  const int divider = std::max(1, static_cast<int>(timerClockHz / frequencyHz));
+  const int units = std::max(1, static_cast<int>(std::nearbyint(durationTicks * unitsPerTick)));
+  ports_.display.present(screen_, DrawReason::Wait);
+  ports_.tones.handOver(Tone{divider, units});
+}
+
+// ---- Clock -----------------------------------------------------------------
+
+std::string Console::dateText() {
+  const std::tm now = ports_.clock.localTime();
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday,
+                now.tm_year + 1900);
+  return text;
+}
+
+std::string Console::timeText() {
+  const std::tm now = ports_.clock.localTime();
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+  return text;
+}
+
+// ---- Printer ---------------------------------------------------------------
+
+void Console::setPrinterWidth(std::string_view deviceName, int width) {
+  if (deviceName == "LPT1:") {
+    printerWidth_ = width;
+  }
+}
+
+// ---- Entries ---------------------------------------------------------------
+
+std::string Console::inputText(std::string_view prompt, PromptForm form) {
+  return textEntryRule(readPromptedEntry(prompt, form));
+}
+
+float Console::inputNumber(std::string_view prompt, PromptForm form) {
+  return numberEntryRule(readPromptedEntry(prompt, form));
+}
+
+std::string Console::readPromptedEntry(std::string_view prompt, PromptForm form) {
+  writeRaw(prompt);
+  if (form == PromptForm::Question) {
+    writeRaw("? ");
+  }
+  std::string entry = readEntry();
+  if (form != PromptForm::SameLine) {
+    screen_.endLine();
+  }
+  ports_.display.present(screen_, DrawReason::Output);
+  return entry;
+}
+
+std::string Console::readEntry() {
+  std::string entry;
+  auto eraseLast = [&] {
+    entry.pop_back();
+    screen_.eraseBack();
+  };
+  for (;;) {
+    ports_.display.present(screen_, DrawReason::Wait);
+    const Key key = ports_.keyboard.waitKey();
+    switch (key.kind) {
+      case KeyKind::Character:
+        if (entry.size() < maxEntryLength && key.character >= 32 && key.character <= 126) {
+          entry += static_cast<char>(key.character);
+          screen_.putCharacter(key.character);
+        }
+        break;
+      case KeyKind::Backspace:
+      case KeyKind::Left:
+        if (!entry.empty()) {
+          eraseLast();
+        }
+        break;
+      case KeyKind::Escape:
+        while (!entry.empty()) {
+          eraseLast();
+        }
+        break;
+      case KeyKind::Enter:
+        return entry;
+      case KeyKind::Break:
+        endOnBreak();
+      case KeyKind::Other:
+        break;
+    }
+  }
+}
+
+// ---- Ends ------------------------------------------------------------------
+
+void Console::honourBreak() {
+  if (ports_.keyboard.breakPending()) {
+    endOnBreak();
+  }
+}
+
+void Console::endOnBreak() {
+  ports_.keyboard.discardTypeAhead();
+  normalEnd(exitCompleted);
+}
+
+void Console::normalEnd(int exitStatus) {
+  ports_.display.present(screen_, DrawReason::Wait);
+  ports_.tones.drain();
+  ports_.printer.close();
+  ports_.display.present(screen_, DrawReason::Wait);
+  throw ProgramEnd{exitStatus};
+}
+
+void Console::fatalErrorReport(float errorNumber, float location) {
+  screen_.setAttribute(startAttribute);
+  screen_.endLine();
+  writeRaw("Error");
+  writeRaw(numberForm(errorNumber));
+  writeRaw(" at pgm-ctr:");
+  writeRaw(numberForm(location));
+  normalEnd(exitFailed);
+}
+
+}  // namespace quotaman

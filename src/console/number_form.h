@@ -1,0 +1,18 @@
+// How numbers look on the screen and on paper: the number form with its sign
+// blank and trailing blank, and the formatted numeric field ("####", "##")
+// with its overflow form.
+#pragma once
+
+#include <string>
+
+namespace quotaman {
+
+// " 10 ", "-3 ", " 2.5 ", " .5 ", " 5.000000074505806E-002 ": the sign position
+// (a blank or "-"), the digits of the stored single-precision value, a blank.
+std::string numberForm(float value);
+
+// The value right-aligned in `width` positions ("####" is width 4), or the
+// overflow form "%" + number form without its sign blank when it does not fit.
+std::string formattedField(int width, float value);
+
+}  // namespace quotaman

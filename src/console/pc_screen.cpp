@@ -1,0 +1,73 @@
+#include "console/pc_screen.h"
+
+#include <algorithm>
+
+namespace quotaman {
+
+PcScreen::PcScreen() { cells_.fill(Cell{}); }
+
+void PcScreen::putCharacter(std::uint8_t character) {
+  cells_[index(cursorRow_, cursorColumn_)] = Cell{character, attribute_};
+  ++revision_;
+  if (cursorColumn_ < screenColumns) {
+    ++cursorColumn_;
+    return;
+  }
+  endLine();
+}
+
+void PcScreen::endLine() {
+  ++revision_;
+  cursorColumn_ = 1;
+  if (cursorRow_ < windowRows) {
+    ++cursorRow_;
+    return;
+  }
+  scrollWindow();
+}
+
+void PcScreen::scrollWindow() {
+  // Rows 2 to 24 move up one row; the new row 24 is blank in the current
+  // attribute. Row 25 stays where it is.
+  auto first = cells_.begin();
+  std::copy(first + screenColumns, first + windowRows * screenColumns, first);
+  std::fill(first + (windowRows - 1) * screenColumns, first + windowRows * screenColumns,
+            Cell{' ', attribute_});
+}
+
+void PcScreen::clear() {
+  cells_.fill(Cell{' ', attribute_});
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  ++revision_;
+}
+
+void PcScreen::stepBack() {
+  if (cursorColumn_ > 1) {
+    --cursorColumn_;
+  } else if (cursorRow_ > 1) {
+    --cursorRow_;
+    cursorColumn_ = screenColumns;
+  } else {
+    return;
+  }
+  ++revision_;
+}
+
+void PcScreen::eraseBack() {
+  const std::uint64_t before = revision_;
+  stepBack();
+  if (revision_ != before) {
+    cells_[index(cursorRow_, cursorColumn_)] = Cell{' ', attribute_};
+  }
+}
+
+std::string PcScreen::rowText(int row) const {
+  std::string text(screenColumns, ' ');
+  for (int column = 1; column <= screenColumns; ++column) {
+    text[static_cast<std::size_t>(column - 1)] = static_cast<char>(cell(row, column).character);
+  }
+  return text;
+}
+
+}  // namespace quotaman

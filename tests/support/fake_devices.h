@@ -1,0 +1,139 @@
+// Test adapters for the console's interfaces: a keyboard that plays a script
+// and fails the test when the script runs out, a printer that captures its
+// bytes and can be told to fail, a tone generator on a virtual clock, a
+// fixed clock and a display that only counts frames.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/devices.h"
+
+namespace quotaman::testing {
+
+class ScriptedKeyboard : public Keyboard {
+ public:
+  // Queues the characters of `text` as typed keys, then Enter.
+  ScriptedKeyboard& typeLine(std::string_view text);
+  ScriptedKeyboard& type(std::string_view text);  // no Enter
+  ScriptedKeyboard& press(Key key);
+  ScriptedKeyboard& press(KeyKind kind) { return press(Key{kind, 0}); }
+  // Ctrl-Break noted when the script reaches this point (at a key wait).
+  ScriptedKeyboard& pressBreak() { return press(KeyKind::Break); }
+  // Ctrl-Break noted right now, as if pressed while the program prints.
+  void noteBreak() { breakPending_ = true; }
+  // When the script runs out the keyboard reports a Break so that the run
+  // ends; with failWhenExhausted (the default) the test also fails.
+  void setFailWhenExhausted(bool fail) { failWhenExhausted_ = fail; }
+
+  Key waitKey() override;
+  bool breakPending() override { return breakPending_; }
+  void discardTypeAhead() override;
+
+  std::size_t keysLeft() const { return keys_.size(); }
+  int waits() const { return waits_; }
+
+ private:
+  std::deque<Key> keys_;
+  bool breakPending_ = false;
+  bool failWhenExhausted_ = true;
+  int waits_ = 0;
+};
+
+class CapturePrinter : public PrinterPort {
+ public:
+  PrinterResult send(std::span<const std::uint8_t> bytes) override;
+  void close() override { ++closes_; }
+
+  // The printer fails with `status` at the byte that would make the total
+  // exceed `bytesBeforeFailure`.
+  void failAfter(std::size_t bytesBeforeFailure, PrinterStatus status);
+
+  const std::string& bytes() const { return bytes_; }
+  int sends() const { return sends_; }
+  int closes() const { return closes_; }
+
+ private:
+  std::string bytes_;
+  std::optional<std::size_t> failAt_;
+  PrinterStatus failStatus_ = PrinterStatus::Ready;
+  int sends_ = 0;
+  int closes_ = 0;
+};
+
+// Tones on a virtual clock: handing over with 32 tones waiting advances the
+// clock to the end of the playing tone, as the real generator would wait.
+class FakeToneOutput : public ToneOutput {
+ public:
+  void handOver(const Tone& tone) override;
+  void drain() override;
+
+  // Advances virtual time by that many 1/32-tick units (the program working).
+  void elapse(double units);
+
+  const std::vector<Tone>& tones() const { return tones_; }
+  double nowUnits() const { return now_; }
+  int fullQueueWaits() const { return fullQueueWaits_; }
+  int drains() const { return drains_; }
+  int waitingAt(double units) const;  // tones not yet started at that time
+
+ private:
+  std::vector<Tone> tones_;
+  std::vector<double> startUnits_;
+  double now_ = 0;
+  double queueEnd_ = 0;  // when the last queued tone ends
+  int fullQueueWaits_ = 0;
+  int drains_ = 0;
+};
+
+class FixedClock : public Clock {
+ public:
+  FixedClock();  // 12-31-1999 23:59:58
+  std::tm localTime() override { return now_; }
+  void set(int year, int month, int day, int hour, int minute, int second);
+
+ private:
+  std::tm now_{};
+};
+
+class CountingDisplay : public Display {
+ public:
+  void present(const PcScreen&, DrawReason reason) override {
+    ++(reason == DrawReason::Wait ? waits_ : outputs_);
+  }
+  int waits() const { return waits_; }
+
+ private:
+  int waits_ = 0;
+  int outputs_ = 0;
+};
+
+// The console wired to all the fakes above.
+struct ConsoleRig {
+  ScriptedKeyboard keyboard;
+  CapturePrinter printer;
+  FakeToneOutput tones;
+  FixedClock clock;
+  CountingDisplay display;
+  Console console{ConsolePorts{display, keyboard, printer, tones, clock}};
+};
+
+// Runs `body` and returns the exit status of the ProgramEnd it throws, or
+// nothing (and a test failure) when it returns normally.
+template <typename Body>
+std::optional<int> exitStatusOf(Body&& body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end.exitStatus;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quotaman::testing
