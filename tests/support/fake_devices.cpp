@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "support/screen_text.h"
+
 namespace quotaman::testing {
 
 ScriptedKeyboard& ScriptedKeyboard::type(std::string_view text) {
@@ -43,7 +45,9 @@ Key ScriptedKeyboard::waitKey() {
   return key;
 }
 
-void ScriptedKeyboard::discardTypeAhead() { keys_.clear(); }
+void ScriptedKeyboard::discardTypeAhead() {
+  keys_.clear();
+}
 
 PrinterResult CapturePrinter::send(std::span<const std::uint8_t> bytes) {
   ++sends_;
@@ -83,14 +87,39 @@ void FakeToneOutput::drain() {
   now_ = std::max(now_, queueEnd_);
 }
 
-void FakeToneOutput::elapse(double units) { now_ += units; }
+void FakeToneOutput::elapse(double units) {
+  now_ += units;
+}
 
 int FakeToneOutput::waitingAt(double units) const {
   return static_cast<int>(
       std::count_if(startUnits_.begin(), startUnits_.end(), [&](double s) { return s > units; }));
 }
 
-FixedClock::FixedClock() { set(1999, 12, 31, 23, 59, 58); }
+void CountingDisplay::present(const PcScreen& screen, DrawReason reason) {
+  if (reason == DrawReason::Output) {
+    ++outputs_;
+    return;
+  }
+  ++waits_;
+  if (screen.revision() != lastRevision_) {
+    lastRevision_ = screen.revision();
+    waitScreens_.push_back(screen);
+  }
+}
+
+const PcScreen* CountingDisplay::lastWaitScreenWith(std::string_view text) const {
+  for (auto it = waitScreens_.rbegin(); it != waitScreens_.rend(); ++it) {
+    if (screenText(*it).find(text) != std::string::npos) {
+      return &*it;
+    }
+  }
+  return nullptr;
+}
+
+FixedClock::FixedClock() {
+  set(1999, 12, 31, 23, 59, 58);
+}
 
 void FixedClock::set(int year, int month, int day, int hour, int minute, int second) {
   now_ = std::tm{};

@@ -102,16 +102,21 @@ class FixedClock : public Clock {
   std::tm now_{};
 };
 
+// Counts frames and keeps a copy of the screen at every wait where it had
+// changed: the screens the sysop sees while the program waits for a key.
 class CountingDisplay : public Display {
  public:
-  void present(const PcScreen&, DrawReason reason) override {
-    ++(reason == DrawReason::Wait ? waits_ : outputs_);
-  }
+  void present(const PcScreen& screen, DrawReason reason) override;
   int waits() const { return waits_; }
+  const std::vector<PcScreen>& waitScreens() const { return waitScreens_; }
+  // The last screen shown at a wait whose text holds `text`, if any.
+  const PcScreen* lastWaitScreenWith(std::string_view text) const;
 
  private:
   int waits_ = 0;
   int outputs_ = 0;
+  std::uint64_t lastRevision_ = ~std::uint64_t{0};
+  std::vector<PcScreen> waitScreens_;
 };
 
 // The console wired to all the fakes above.
