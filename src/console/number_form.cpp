@@ -1,8 +1,157 @@
 #include "console/number_form.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 namespace quotaman {
 
-std::string numberForm(float) { return " 0 "; }
-std::string formattedField(int, float) { return "0"; }
+namespace {
+
+// The number form shows 16 significant digits; a single-precision value
+// needs only 9 to be told apart, so the digits shown are those of the exact
+// stored value, including the "noise" of 0.1 being 0.100000001490116...
+constexpr int shownDigits = 16;
+
+// The magnitude as decimal digits: digits[0] is the leading (non-zero)
+// digit, and its place value is 10^exponent. Trailing zeros are removed.
+struct DecimalDigits {
+  std::string digits;
+  int exponent = 0;
+};
+
+// Rounds the exact value of a finite, non-zero magnitude to 16 significant
+// digits, to the nearest, ties to even. A float converts to double exactly,
+// and std::to_chars with a precision rounds the exact binary value once, so
+// there is no double rounding. A carry (9.99...9|9 to 10) already shows in
+// the exponent that to_chars gives back.
+DecimalDigits roundToShownDigits(float magnitude) {
+  // d.ddddddddddddddde+XXX: at most 1 + 1 + 15 + 2 + 4 characters.
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude),
+                                    std::chars_format::scientific, shownDigits - 1);
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t mark = text.find('e');
+
+  DecimalDigits decimal;
+  for (char c : text.substr(0, mark)) {
+    if (c != '.') {
+      decimal.digits.push_back(c);
+    }
+  }
+  while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
+    decimal.digits.pop_back();
+  }
+  // from_chars takes a "-" but no "+" in front of the exponent.
+  const char* exponentStart = text.data() + mark + 1;
+  if (*exponentStart == '+') {
+    ++exponentStart;
+  }
+  std::from_chars(exponentStart, text.data() + text.size(), decimal.exponent);
+  return decimal;
+}
+
+// Positional notation is used from 0.1 up to (not including) 10^16; below
+// 0.1 there would be leading zeros after the point, and from 10^16 on whole
+// values would show more digits than are significant.
+bool isPositional(const DecimalDigits& decimal) {
+  return decimal.exponent >= -1 && decimal.exponent < shownDigits;
+}
+
+// "123.4560012817383", ".5", "10000": no "0" before the point, no point
+// without a digit after it. Whole values below 10^16 have at most 16 digits,
+// so rounding to 16 digits keeps every one of them.
+std::string positionalText(const DecimalDigits& decimal) {
+  const auto wholeDigits = static_cast<std::size_t>(decimal.exponent + 1);
+  std::string whole = decimal.digits.substr(0, wholeDigits);
+  whole.append(wholeDigits - whole.size(), '0');
+  const std::string fraction =
+      decimal.digits.size() > wholeDigits ? decimal.digits.substr(wholeDigits) : std::string();
+  return fraction.empty() ? whole : whole + "." + fraction;
+}
+
+// "5.000000074505806E-002", "6.25E-002": the exponent always in three
+// digits with its sign, after the shortened digits.
+std::string scientificText(const DecimalDigits& decimal) {
+  std::string text(1, decimal.digits[0]);
+  if (decimal.digits.size() > 1) {
+    text += ".";
+    text += decimal.digits.substr(1);
+  }
+  text += decimal.exponent < 0 ? "E-" : "E+";
+  const std::string exponentDigits = std::to_string(std::abs(decimal.exponent));
+  text.append(exponentDigits.size() < 3 ? 3 - exponentDigits.size() : 0, '0');
+  text += exponentDigits;
+  return text;
+}
+
+// The whole number nearest to the value as the number form shows it, halves
+// away from zero: only the first digit dropped decides (4.4999... shown as
+// 4.5 would become 5). Gives the digits of the magnitude.
+std::string roundedWholeDigits(const DecimalDigits& decimal) {
+  if (decimal.exponent < -1) {
+    return "0";  // below 0.1: the tenths digit is 0
+  }
+  const auto wholeDigits = static_cast<std::size_t>(decimal.exponent + 1);
+  std::string whole = decimal.digits.substr(0, wholeDigits);
+  whole.append(wholeDigits - whole.size(), '0');
+  const bool roundUp = decimal.digits.size() > wholeDigits && decimal.digits[wholeDigits] >= '5';
+  if (roundUp) {
+    std::size_t position = whole.size();
+    while (position > 0 && whole[position - 1] == '9') {
+      whole[--position] = '0';
+    }
+    if (position == 0) {
+      whole.insert(whole.begin(), '1');
+    } else {
+      ++whole[position - 1];
+    }
+  }
+  return whole.empty() ? "0" : whole;
+}
+
+}  // namespace
+
+std::string numberForm(float value) {
+  const std::string sign = std::signbit(value) ? "-" : " ";
+  // Entries never give these; a form that cannot be taken for a number is
+  // better than a crash should one arrive from arithmetic.
+  if (std::isnan(value)) {
+    return " NaN ";
+  }
+  if (std::isinf(value)) {
+    return sign + "INF ";
+  }
+  if (value == 0.0f) {
+    return " 0 ";
+  }
+  const DecimalDigits decimal = roundToShownDigits(std::fabs(value));
+  const std::string digits =
+      isPositional(decimal) ? positionalText(decimal) : scientificText(decimal);
+  return sign + digits + " ";
+}
+
+std::string formattedField(int width, float value) {
+  // NaN and INF have no whole number to show; they take the overflow form.
+  if (std::isfinite(value)) {
+    std::string text = "0";
+    if (value != 0.0f) {
+      text = roundedWholeDigits(roundToShownDigits(std::fabs(value)));
+      if (value < 0.0f) {
+        text.insert(text.begin(), '-');
+      }
+    }
+    if (width >= 0 && text.size() <= static_cast<std::size_t>(width)) {
+      return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+    }
+  }
+  // The overflow form tells the reader the field was too narrow and shows the
+  // value itself, unrounded: "%150 ", "%-1000 ".
+  std::string form = numberForm(value);
+  if (form.front() == ' ') {
+    form.erase(form.begin());
+  }
+  return "%" + form;
+}
 
 }  // namespace quotaman
