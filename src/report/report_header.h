@@ -1,0 +1,22 @@
+// The seven-line block that opens every screen page and every printer sheet:
+// title, settings with the date and time, subtitle, rule, column header. The
+// title line is printed on its own so that the screen pager can give it a
+// colour of its own.
+#pragma once
+
+#include "console/console.h"
+#include "report/report_output.h"
+
+namespace quotaman {
+
+struct ReportHeader {
+  // Line 1, the title, ended.
+  static void printTitleLine(const ReportOutput& output, OutputDevice device);
+  // Lines 2 to 7, each ended. The date and time are read from the clock now,
+  // so a later page shows the time it was printed.
+  static void printBodyLines(const ReportOutput& output, OutputDevice device);
+  // All seven lines.
+  static void print(const ReportOutput& output, OutputDevice device);
+};
+
+}  // namespace quotaman
