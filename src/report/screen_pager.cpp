@@ -1,0 +1,35 @@
+#include "report/screen_pager.h"
+
+#include "report/report_header.h"
+
+namespace quotaman {
+
+void ScreenPager::pageHeader(const ReportOutput& output) {
+  Console& console = output.console;
+  PageCounters& counters = output.counters;
+
+  counters.screenPage += 1;
+  if (counters.screenPage != 1) {
+    // The page number lands in the print zone at column 29, so its digit
+    // stands in column 30. Whatever is typed before ENTER is thrown away.
+    console.printText(OutputDevice::Screen, "Press ENTER for page no. ");
+    console.nextZone();
+    console.printNumber(OutputDevice::Screen, counters.screenPage);
+    console.endLine(OutputDevice::Screen);
+    console.inputText(" ", PromptForm::SameLine);
+  }
+  console.clearScreen();
+
+  if (output.settings.colorMode) {
+    console.setColors(titleForeground, background);
+  }
+  ReportHeader::printTitleLine(output, OutputDevice::Screen);
+  if (output.settings.colorMode) {
+    console.setColors(textForeground, background);
+  }
+  ReportHeader::printBodyLines(output, OutputDevice::Screen);
+
+  counters.screenLine = 1;
+}
+
+}  // namespace quotaman

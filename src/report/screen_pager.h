@@ -1,0 +1,24 @@
+// Screen pages: the report header at the top of every page and, from the
+// second page on, a wait for ENTER before the screen is cleared. A page
+// holds the seven header lines and up to 15 detail lines (rows 1 to 22), so
+// the prompt for the next page fits into rows 23 and 24 without scrolling.
+#pragma once
+
+#include "report/report_output.h"
+
+namespace quotaman {
+
+struct ScreenPager {
+  // Light magenta on blue for the title, yellow on blue from the settings
+  // line on; the latter stays in effect for the lines and prompts after it.
+  static constexpr int titleForeground = 13;
+  static constexpr int textForeground = 14;
+  static constexpr int background = 1;
+
+  // Starts the next screen page: counts it in screenPage, asks for ENTER
+  // unless it is the first, clears the screen, shows the header (coloured in
+  // colour mode, in the colours in effect otherwise) and sets screenLine to 1.
+  static void pageHeader(const ReportOutput& output);
+};
+
+}  // namespace quotaman
