@@ -1,0 +1,58 @@
+#include "report/detail_line.h"
+
+#include "report/printer_pager.h"
+#include "report/screen_pager.h"
+
+namespace quotaman {
+
+namespace {
+
+// The items stand under the column header: the record number ends under the
+// point of "NO.", the counts under the "L" of "U/L'S" and "D/L'S", the
+// level under "LEVEL", the ratio with ":1" in the last four columns of
+// "RATIO" and the calls under "TIMES ON".
+void printItems(Console& console, OutputDevice device, float recordNumber, const UserRecord& record,
+                float userRatio) {
+  console.printField(device, "####", recordNumber);
+  console.printText(device, "  ");
+  console.printText(device, record.userName());
+  console.printField(device, "####", static_cast<float>(record.uploads()));
+  console.printText(device, "    ");
+  console.printField(device, "####", static_cast<float>(record.downloads()));
+  console.printText(device, "    ");
+  console.printField(device, "####", static_cast<float>(record.securityLevel()));
+  console.printText(device, "    ");
+  console.printField(device, "##", userRatio);
+  console.printText(device, ":1    ");
+  console.printField(device, "####", static_cast<float>(record.timesOn()));
+  console.endLine(device);
+}
+
+}  // namespace
+
+void DetailLine(const ReportOutput& output, float recordNumber, const UserRecord& record,
+                float userRatio) {
+  PageCounters& counters = output.counters;
+  const OutputMode& mode = output.settings.outputMode;
+
+  // Paper first: when the screen then waits for ENTER before its next page,
+  // the record that caused the wait is already printed.
+  if (mode.printerInUse()) {
+    if (counters.printerLine > printerThreshold) {
+      PrinterPager::pageBreak(output);
+    }
+    printItems(output.console, OutputDevice::Printer, recordNumber, record, userRatio);
+    output.console.endLine(OutputDevice::Printer);
+    counters.printerLine += printerLinesPerDetailLine;
+  }
+
+  if (mode.screenInUse()) {
+    if (counters.screenLine == 0 || counters.screenLine > screenThreshold) {
+      ScreenPager::pageHeader(output);
+    }
+    printItems(output.console, OutputDevice::Screen, recordNumber, record, userRatio);
+  }
+  counters.screenLine += 1;
+}
+
+}  // namespace quotaman
