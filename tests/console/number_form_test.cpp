@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -9,8 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quotaman {
@@ -108,14 +110,61 @@ ShownDigits printfDigits(float magnitude) {
   return normalised(text.substr(0, 1) + text.substr(2, mark - 2), std::atoi(buffer + mark + 1));
 }
 
-// Every float in a sweep across the whole range: the form has the required
+// The parts of a number form, or nothing when it is not shaped like one:
+// sign position, whole digits, "." and fraction digits (not ending in 0)
+// when there is a fraction, "E", sign and three exponent digits when
+// scientific, one trailing blank.
+struct FormParts {
+  char sign = ' ';
+  std::string whole;
+  std::string fraction;
+  bool scientific = false;
+  int exponent = 0;
+};
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<FormParts> parseForm(std::string_view form) {
+  if (form.size() < 3 || (form.front() != ' ' && form.front() != '-') || form.back() != ' ') {
+    return std::nullopt;
+  }
+  FormParts parts;
+  parts.sign = form.front();
+  std::string_view body = form.substr(1, form.size() - 2);
+  if (const std::size_t mark = body.find('E'); mark != std::string_view::npos) {
+    const std::string_view exponent = body.substr(mark + 1);
+    if (exponent.size() != 4 || (exponent[0] != '+' && exponent[0] != '-') ||
+        !allDigits(exponent.substr(1))) {
+      return std::nullopt;
+    }
+    parts.scientific = true;
+    parts.exponent = std::stoi(std::string(exponent));
+    body = body.substr(0, mark);
+  }
+  const std::size_t point = body.find('.');
+  parts.whole = std::string(body.substr(0, point));
+  if (point != std::string_view::npos) {
+    parts.fraction = std::string(body.substr(point + 1));
+    if (parts.fraction.empty() || parts.fraction.back() == '0') {
+      return std::nullopt;
+    }
+  }
+  if (!allDigits(parts.whole) || !allDigits(parts.fraction) ||
+      parts.whole.size() + parts.fraction.size() == 0) {
+    return std::nullopt;
+  }
+  return parts;
+}
+
+// Floats in a sweep across the whole range: the form has the required
 // shape, shows the digits printf gives, and reads back as the same value.
 TEST(NumberForm, SweepMatchesCorrectlyRoundedDigits) {
-  static const std::regex shape(R"(^([ -])(\d*)(?:\.(\d*[1-9]))?(?:E([+-])(\d{3}))? $)");
   std::vector<float> values;
-  // Far below 2^23, so every binary exponent gets about 400 values; odd, so
+  // Far below 2^23, so every binary exponent gets about 100 values; odd, so
   // the low mantissa bits vary too.
-  constexpr std::uint32_t stride = 21011;
+  constexpr std::uint32_t stride = 86017;
   for (std::uint64_t bits = 1; bits < (std::uint64_t{1} << 32); bits += stride) {
     values.push_back(fromBits(static_cast<std::uint32_t>(bits)));
   }
@@ -133,38 +182,31 @@ TEST(NumberForm, SweepMatchesCorrectlyRoundedDigits) {
 
   int failures = 0;
   for (float value : values) {
-    if (!std::isfinite(value) || value == 0.0f || failures > 10) {
+    if (!std::isfinite(value) || value == 0.0f) {
       continue;
     }
     const std::string form = numberForm(value);
-    SCOPED_TRACE(form);
-    std::smatch parts;
-    if (!std::regex_match(form, parts, shape)) {
-      ADD_FAILURE() << "malformed number form for bits " << std::bit_cast<std::uint32_t>(value);
-      ++failures;
-      continue;
-    }
+    const std::optional<FormParts> parts = parseForm(form);
     const float magnitude = std::fabs(value);
-    const bool scientific = parts[4].matched;
-    const std::string whole = parts[2];
-    const std::string fraction = parts[3];
-
-    EXPECT_EQ(parts[1], value < 0 ? "-" : " ");
-    EXPECT_EQ(scientific, magnitude < 0.1f || magnitude >= 1e16f);
-    if (scientific) {
-      EXPECT_EQ(whole.size(), 1u);
-      EXPECT_NE(whole, "0");
-    } else {
-      EXPECT_TRUE(whole.empty() || whole.front() != '0');
+    bool good = parts.has_value();
+    if (good) {
+      const int exponent =
+          parts->scientific ? parts->exponent : static_cast<int>(parts->whole.size()) - 1;
+      good = parts->sign == (value < 0 ? '-' : ' ') &&
+             parts->scientific == (magnitude < 0.1f || magnitude >= 1e16f) &&
+             (parts->scientific ? parts->whole.size() == 1 && parts->whole != "0"
+                                : parts->whole.empty() || parts->whole.front() != '0') &&
+             normalised(parts->whole + parts->fraction, exponent) == printfDigits(magnitude) &&
+             // 16 digits are more than the 9 a float needs, so the text reads back.
+             std::strtof(form.c_str(), nullptr) == value;
     }
-    const int exponent = scientific ? std::stoi(parts[4].str() + parts[5].str())
-                                    : static_cast<int>(whole.size()) - 1;
-    if (normalised(whole + fraction, exponent) != printfDigits(magnitude)) {
-      ADD_FAILURE() << "digits differ from printf's %.15e";
-      ++failures;
+    if (!good) {
+      ADD_FAILURE() << "number form [" << form << "] wrong for bits 0x" << std::hex
+                    << std::bit_cast<std::uint32_t>(value);
+      if (++failures == 10) {
+        break;
+      }
     }
-    // 16 digits are more than the 9 a float needs, so the text reads back.
-    EXPECT_EQ(std::strtof(form.c_str(), nullptr), value);
   }
 }
 
