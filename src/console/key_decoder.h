@@ -1,0 +1,60 @@
+// Turns the bytes a terminal sends for its keys into the keys the line editor
+// knows. Pure: the caller feeds the bytes as they arrive and says how much
+// time passed without any, which is how a lone Esc is told from the first
+// byte of a key's escape sequence. It owns no file and reads no clock.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "console/devices.h"
+
+namespace quotaman {
+
+class KeyDecoder {
+ public:
+  // A terminal sends a key's escape sequence in one burst; an ESC followed
+  // by nothing for this long was the Esc key itself. Long enough for a
+  // sequence split over a slow network link, short enough not to be felt.
+  static constexpr int escapeTimeoutMs = 50;
+
+  // Bytes that arrived just now.
+  void feed(std::string_view bytes);
+  // Time that passed without bytes; a pending ESC or sequence resolves once
+  // escapeTimeoutMs have passed since its last byte.
+  void elapse(int elapsedMs);
+  // The input has ended: whatever is pending resolves now.
+  void finish();
+
+  // Milliseconds until a pending ESC or sequence resolves by itself, or -1
+  // when nothing is pending.
+  int msUntilTimeout() const;
+
+  // The next decoded key, oldest first.
+  std::optional<Key> next();
+  // Drops every decoded key and any sequence under way.
+  void clear();
+
+ private:
+  enum class State {
+    Ground,
+    Escape,         // ESC seen
+    Csi,            // ESC [ and perhaps parameters
+    LinuxFunction,  // ESC [ [ : the Linux console's F1 to F5 end with one more byte
+    Ss3,            // ESC O
+  };
+
+  void decode(unsigned char byte);
+  void decodeGround(unsigned char byte);
+  void emit(KeyKind kind, unsigned char character = 0);
+  void resolvePending();
+
+  State state_ = State::Ground;
+  bool sequenceHasParameters_ = false;
+  bool afterCarriageReturn_ = false;
+  int waitedMs_ = 0;
+  std::deque<Key> keys_;
+};
+
+}  // namespace quotaman
