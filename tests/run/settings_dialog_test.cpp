@@ -127,12 +127,13 @@ TEST(SettingsDialogSettings, RatioCap) {
     ASSERT_NE(questions, nullptr);
     EXPECT_EQ(rowText(*questions, 5), c.echo);
     EXPECT_EQ(rowText(*questions, 8), c.capped ? "99 is as high as we calculate" : "");
-    EXPECT_EQ(rowText(*questions, 10), c.capped ? "What SECURITY level represents a LOW USER" : "");
+    EXPECT_EQ(rowText(*questions, c.capped ? 10 : 9), "What SECURITY level represents a LOW USER");
   }
 }
 
 TEST(SettingsDialogSettings, OutputModeRetriesUntilALetterFits) {
   DialogRig rig;
+  rig.settings.colorAnswer = "N";
   rig.keyboard.typeLine("10").typeLine("10").typeLine("20");
   rig.keyboard.typeLine("x").typeLine("PS").typeLine("P ").typeLine("").typeLine("b");
   rig.keyboard.typeLine("no");

@@ -32,7 +32,7 @@ TEST(TitleScreen, EndsWithTheNameOnRow3AndThePromptOnRow24) {
       {6, "                            a LAMPLIGHT presentation", 28},
       {11, "                        For PcBoard (R) - Version 14.0", 29},
       {12, "            Run this program within the directory of your USERS file", 29},
-      {24, "                           Press ENTER to continue ignored", 26},
+      {24, "                           Press ENTER to continueignored", 26},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row);

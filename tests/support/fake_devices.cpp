@@ -56,6 +56,9 @@ PrinterResult CapturePrinter::send(std::span<const std::uint8_t> bytes) {
     accepted = *failAt_ - std::min(*failAt_, bytes_.size());
   }
   bytes_.append(reinterpret_cast<const char*>(bytes.data()), accepted);
+  if (afterSend_) {
+    afterSend_(bytes_.size());
+  }
   if (accepted < bytes.size()) {
     return PrinterResult{accepted, failStatus_};
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ class CapturePrinter : public PrinterPort {
   // The printer fails with `status` at the byte that would make the total
   // exceed `bytesBeforeFailure`.
   void failAfter(std::size_t bytesBeforeFailure, PrinterStatus status);
+  // Called after every send with the number of bytes printed so far.
+  void setAfterSend(std::function<void(std::size_t)> afterSend) {
+    afterSend_ = std::move(afterSend);
+  }
 
   const std::string& bytes() const { return bytes_; }
   int sends() const { return sends_; }
@@ -62,6 +67,7 @@ class CapturePrinter : public PrinterPort {
  private:
   std::string bytes_;
   std::optional<std::size_t> failAt_;
+  std::function<void(std::size_t)> afterSend_;
   PrinterStatus failStatus_ = PrinterStatus::Ready;
   int sends_ = 0;
   int closes_ = 0;

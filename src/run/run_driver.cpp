@@ -1,0 +1,79 @@
+#include "run/run_driver.h"
+
+#include "records/record_scanner.h"
+#include "records/users_file.h"
+#include "report/detail_line.h"
+#include "report/final_paper_feed.h"
+#include "report/printer_pager.h"
+#include "report/report_output.h"
+#include "report/report_trailer.h"
+#include "run/closing_screen.h"
+#include "run/empty_count.h"
+#include "run/report_menu.h"
+#include "run/settings_dialog.h"
+#include "run/title_screen.h"
+
+namespace quotaman {
+
+RunDriver::RunDriver(Console& console, std::string boardDirectory)
+    : console_(console), boardDirectory_(std::move(boardDirectory)) {}
+
+void RunDriver::run() {
+  // A rejected summary starts everything over from the clearing of the
+  // screen; the answers stand until they are asked again.
+  try {
+    SettingsDialog dialog(console_, settings_);
+    do {
+      startUp();
+      dialog.askColor();
+      TitleScreen(console_, settings_).show();
+    } while (!dialog.askSettings());
+    produceReport();
+  } catch (const RunError& error) {
+    errorTrap(error);
+  }
+}
+
+void RunDriver::startUp() {
+  console_.clearScreen();
+  console_.keyLineOff();
+  // The two beeps are queued back to back and sound as one long tone while
+  // the colour question is already on the screen.
+  console_.beep();
+  emptyCount(startUpPauseCount);
+  console_.beep();
+}
+
+void RunDriver::produceReport() {
+  ReportMenu(console_, settings_, choice_).chooseReport();
+  const ReportOutput output{console_, settings_, choice_, counters_};
+  PrinterPager::firstHeader(output);
+
+  // USERS is opened only now, after the menu, whatever the output; the file
+  // closes itself should the run end early.
+  UsersFile usersFile(boardDirectory_);
+  usersFile.open();
+  RecordScanner scanner(console_, usersFile, settings_, choice_,
+                        [&](float recordNumber, const UserRecord& record, float userRatio) {
+                          DetailLine(output, recordNumber, record, userRatio);
+                        });
+  const int recordsScanned = scanner.run();
+  ReportTrailer(output, static_cast<float>(recordsScanned));
+  ClosingScreen(console_, settings_).show();
+  usersFile.close();
+  FinalPaperFeed(output);
+  console_.normalEnd(exitCompleted);
+}
+
+void RunDriver::errorTrap(const RunError& error) {
+  if (error.number() == shelledToDosError) {
+    console_.printText(OutputDevice::Screen, "Cannot be executed while shelled to DOS");
+    console_.endLine(OutputDevice::Screen);
+    console_.normalEnd(exitFailed);
+  }
+  // The trap has nothing to do for any other error, and a handler that ends
+  // without resuming is itself an error: the program stops with its report.
+  console_.fatalErrorReport(unresumedHandlerError, trapEndLocation);
+}
+
+}  // namespace quotaman

@@ -1,0 +1,273 @@
+// Whole runs of the program in-process: scripted keys, a board in a scratch
+// directory, and the screen, printer bytes and tones checked at the end.
+#include "run/run_driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fake_devices.h"
+#include "support/screen_text.h"
+#include "support/users_files.h"
+
+namespace quotaman {
+namespace {
+
+using testing::ConsoleRig;
+using testing::RecordFields;
+using testing::rowText;
+using testing::screenText;
+
+// Five callers, one for each rule and boundary: with a ratio limit of 10,
+// LOW level 10 and NEW level 20 the violators are 1 and 4, the LOW user is 2
+// and the NEW user is 3; caller 5 sits exactly on the limit.
+const std::vector<RecordFields> boardCallers = {
+    {"ALICE ANYBODY", 10, 5, 2, 30},     {"BOB BYSTANDER", 10, 7, 4, 20},
+    {"CAROL CASUAL", 20, 3, 1, 0},       {"DAN DOWNLOADER", 20, 9, 0, 150},
+    {"EVE EVENHANDED", 30, 12, 10, 100},
+};
+
+std::string padded(const std::string& name) {
+  return name + std::string(25 - name.size(), ' ');
+}
+
+// A detail line as the report lays it out, for values that fit their fields.
+std::string detailText(int number, const RecordFields& c, int ratio) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%4d  %s%4d    %4d    %4d    %2d:1    %4d", number,
+                padded(c.userName).c_str(), c.uploads, c.downloads, c.securityLevel, ratio,
+                c.timesOn);
+  return text;
+}
+
+std::string headerLine2(const std::string& title) {
+  return "Users Ratio >  10 :1" + title + "      AS OF 12-31-1999, 23:59:58";
+}
+
+// The seven header lines of the report, each with its printer line end.
+std::string printerHeader(const std::string& title) {
+  const std::string lines[] = {
+      "                           QUOTAMAN  VERSION 2.12" + std::string(30, ' '),
+      headerLine2(title),
+      "                     Download Violators Report Utility                         ",
+      std::string(79, '_'),
+      "",
+      " NO.    USER                    U/L'S   D/L'S  LEVEL  RATIO   TIMES ON         ",
+      "",
+  };
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::string emptyPrinterLines(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += "\r\n";
+  return bytes;
+}
+
+struct RunRig : ConsoleRig {
+  testing::TempDir board;
+  RunDriver driver{console, board.path()};
+
+  explicit RunRig(const std::vector<RecordFields>& callers = boardCallers) {
+    std::string bytes;
+    for (const RecordFields& caller : callers) bytes += testing::recordText(caller);
+    testing::writeFile(board.file("USERS"), bytes);
+  }
+
+  // The answers of one pass through the questions.
+  RunRig& answer(const char* color, const char* output, const char* confirm = "Y") {
+    keyboard.typeLine(color).typeLine("").typeLine("10").typeLine("10").typeLine("20");
+    keyboard.typeLine(output).typeLine(confirm);
+    return *this;
+  }
+
+  std::optional<int> runToEnd() {
+    testing::UnchangedFileGuard unchanged(board.file("USERS"));
+    return testing::exitStatusOf([&] { driver.run(); });
+  }
+};
+
+const char* const closingTop = "This software represents LAMPLIGHT.  If you find it useful, let";
+
+TEST(RunDriver, ScreenOnlyColourRun) {
+  RunRig rig;
+  rig.answer("Y", "S").keyboard.typeLine("1").typeLine("");
+  EXPECT_EQ(rig.runToEnd(), 0);
+
+  const PcScreen* menu = rig.display.lastWaitScreenWith("ENTER YOUR SELECTION");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(rowText(*menu, 6), "    1.  SEARCH FOR USERS BELOW  10 :1 RATIO");
+  EXPECT_EQ(menu->cell(6, 5).attribute, 26) << "the title screen's light green stays";
+
+  const PcScreen* trailer = rig.display.lastWaitScreenWith("press ENTER to continue");
+  ASSERT_NE(trailer, nullptr);
+  EXPECT_EQ(screenText(*trailer),
+            "                           QUOTAMAN  VERSION 2.12\n" + headerLine2("") +
+                "\n"
+                "                     Download Violators Report Utility\n" +
+                std::string(79, '_') +
+                "\n"
+                "\n"
+                " NO.    USER                    U/L'S   D/L'S  LEVEL  RATIO   TIMES ON\n"
+                "\n" +
+                detailText(1, boardCallers[0], 15) + "\n" +
+                "   4  DAN DOWNLOADER              0     150      20    %150 :1       9\n" +
+                std::string(79, '_') +
+                "\n"
+                " 5  USER records scanned.\n"
+                "\n"
+                "press ENTER to continue?");
+  EXPECT_EQ(trailer->cell(1, 28).attribute, 29) << "title line light magenta on blue";
+  EXPECT_EQ(trailer->cell(8, 4).attribute, 30) << "report lines yellow on blue";
+
+  const PcScreen& last = rig.console.screen();
+  EXPECT_EQ(rowText(last, 3), closingTop);
+  EXPECT_EQ(last.cell(3, 1).attribute, 30) << "a page was shown, so yellow";
+  EXPECT_EQ(last.attribute(), 29) << "the closing screen's colours stay in effect";
+  EXPECT_EQ(last.cursorRow(), 22);
+  EXPECT_EQ(rig.printer.sends(), 0) << "a screen-only run never touches the printer";
+  EXPECT_EQ(rig.tones.tones().size(), 82u) << "two beeps and the burst of 80";
+  EXPECT_EQ(rig.tones.drains(), 1);
+  EXPECT_EQ(rig.keyboard.keysLeft(), 0u);
+}
+
+TEST(RunDriver, PrinterOnlyMonochromeRun) {
+  RunRig rig;
+  rig.answer("N", "P").keyboard.typeLine("1");
+  EXPECT_EQ(rig.runToEnd(), 0);
+
+  const std::string expected =
+      "\r\n" + printerHeader("") + detailText(1, boardCallers[0], 15) + "\r\n\r\n" +
+      "   4  DAN DOWNLOADER              0     150      20    %150 :1       9\r\n\r\n" +
+      " 5  USER records scanned.\r\n" + emptyPrinterLines(132 - 13);
+  EXPECT_EQ(rig.printer.bytes(), expected);
+  EXPECT_EQ(rig.driver.counters().screenLine, 2) << "counted although the screen is not used";
+
+  const PcScreen* menu = rig.display.lastWaitScreenWith("ENTER YOUR SELECTION");
+  ASSERT_NE(menu, nullptr);
+  const PcScreen& last = rig.console.screen();
+  EXPECT_EQ(rowText(last, 3), closingTop);
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+      ASSERT_EQ(last.cell(row, column).attribute, 7) << "monochrome: " << row << "," << column;
+    }
+  }
+}
+
+TEST(RunDriver, BothOutputsLowUsersReport) {
+  RunRig rig;
+  rig.answer("y", "b").keyboard.typeLine(" 2").typeLine("anything");
+  EXPECT_EQ(rig.runToEnd(), 0);
+
+  const std::string title = "    LOW USERS REPORT";
+  EXPECT_EQ(rig.printer.bytes(), "\r\n" + printerHeader(title) + detailText(2, boardCallers[1], 5) +
+                                     "\r\n\r\n" + " 5  USER records scanned.\r\n" +
+                                     emptyPrinterLines(132 - 11));
+  const PcScreen* trailer = rig.display.lastWaitScreenWith("press ENTER to continue");
+  ASSERT_NE(trailer, nullptr);
+  EXPECT_EQ(rowText(*trailer, 2), headerLine2(title));
+  EXPECT_EQ(rowText(*trailer, 8), detailText(2, boardCallers[1], 5));
+}
+
+TEST(RunDriver, NewUsersReportWithNothingOnTheScreenPage) {
+  RunRig rig(std::vector<RecordFields>{{"ZED ZERO", 20, 1, 0, 0}});
+  rig.answer("Y", "S").keyboard.typeLine("3").typeLine("");
+  EXPECT_EQ(rig.runToEnd(), 0);
+  const PcScreen* trailer = rig.display.lastWaitScreenWith("press ENTER to continue");
+  ASSERT_NE(trailer, nullptr);
+  EXPECT_EQ(rowText(*trailer, 13), "reading USERS file ....");
+  EXPECT_EQ(rowText(*trailer, 14), std::string(79, '_')) << "no page header was shown";
+  EXPECT_EQ(rowText(*trailer, 15), " 1  USER records scanned.");
+  EXPECT_EQ(rig.console.screen().cell(3, 1).attribute, 26) << "still the title screen's green";
+}
+
+TEST(RunDriver, RejectedSummaryStartsOverWithoutPrinting) {
+  RunRig rig;
+  rig.answer("Y", "P", "N").answer("n", "P", "n").answer("N", "S", "no");
+  rig.keyboard.typeLine("3").typeLine("");
+  EXPECT_EQ(rig.runToEnd(), 0);
+  EXPECT_EQ(rig.tones.tones().size(), 3 * 2 + 80u) << "every pass beeps twice";
+  EXPECT_EQ(rig.printer.sends(), 0);
+  EXPECT_EQ(rig.driver.settings().outputMode.letter, "S");
+  EXPECT_FALSE(rig.driver.settings().colorMode);
+  EXPECT_EQ(rig.console.screen().attribute(), 26) << "the first pass's colours are never reset";
+  int titleScreens = 0;
+  for (const PcScreen& screen : rig.display.waitScreens()) {
+    if (rowText(screen, 24) == "                           Press ENTER to continue") ++titleScreens;
+  }
+  EXPECT_EQ(titleScreens, 3);
+}
+
+TEST(RunDriver, PrinterIoErrorAtTheFirstHeaderGivesTheDosLine) {
+  RunRig rig;
+  rig.printer.failAfter(0, PrinterStatus::IoError);
+  std::remove(rig.board.file("USERS").c_str());
+  rig.answer("N", "B").keyboard.typeLine("1");
+  EXPECT_EQ(testing::exitStatusOf([&] { rig.driver.run(); }), exitFailed);
+  const PcScreen& last = rig.console.screen();
+  EXPECT_EQ(rowText(last, 12), "ENTER YOUR SELECTION  (1,2,3) ? 1");
+  EXPECT_EQ(rowText(last, 13), "Cannot be executed while shelled to DOS");
+  EXPECT_EQ(rowText(last, 14), "");
+  EXPECT_FALSE(testing::fileExists(rig.board.file("USERS"))) << "USERS is never opened";
+}
+
+TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
+  struct Case {
+    const char* name;
+    std::function<void(RunRig&)> setUp;
+    int reportRow;
+  };
+  const Case cases[] = {
+      {"USERS cannot be opened (a directory)",
+       [](RunRig& rig) {
+         std::remove(rig.board.file("USERS").c_str());
+         ASSERT_EQ(mkdir(rig.board.file("USERS").c_str(), 0755), 0);
+         rig.answer("Y", "S").keyboard.typeLine("1");
+       },
+       14},
+      {"the printer runs out of paper at a detail line",
+       [](RunRig& rig) {
+         rig.printer.failAfter(450, PrinterStatus::OutOfPaper);
+         rig.answer("Y", "P").keyboard.typeLine("1");
+       },
+       15},
+      {"1E39 at the ratio question",
+       [](RunRig& rig) { rig.keyboard.typeLine("N").typeLine("").typeLine("1E39"); }, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRig rig;
+    c.setUp(rig);
+    EXPECT_EQ(testing::exitStatusOf([&] { rig.driver.run(); }), exitFailed);
+    const PcScreen& last = rig.console.screen();
+    EXPECT_EQ(rowText(last, c.reportRow), "Error 19  at pgm-ctr: 5196");
+    EXPECT_EQ(last.cell(c.reportRow, 1).attribute, 7);
+    EXPECT_EQ(last.attribute(), 7);
+    EXPECT_EQ(rig.keyboard.keysLeft(), 0u);
+  }
+}
+
+TEST(RunDriver, CtrlBreakDuringTheScanEndsAtTheNextItem) {
+  std::vector<RecordFields> callers(30, RecordFields{"VICTOR VIOLATOR", 10, 1, 1, 50});
+  RunRig rig(callers);
+  rig.answer("N", "P").keyboard.typeLine("1");
+  // Ctrl-Break pressed while the third detail line goes to the printer.
+  rig.printer.setAfterSend([&](std::size_t totalBytes) {
+    if (totalBytes > 384 + 2 * 73 + 10) rig.keyboard.noteBreak();
+  });
+  EXPECT_EQ(rig.runToEnd(), 0);
+  const std::string& bytes = rig.printer.bytes();
+  EXPECT_EQ(bytes.find("USER records scanned."), std::string::npos) << "no trailer";
+  EXPECT_LT(bytes.size(), 384u + 4 * 73) << "the scan stopped at once";
+  EXPECT_EQ(rowText(rig.console.screen(), 13), "reading USERS file ....");
+  EXPECT_EQ(rig.tones.drains(), 1) << "the normal end played out the tones";
+}
+
+}  // namespace
+}  // namespace quotaman
