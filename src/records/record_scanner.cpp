@@ -1,0 +1,73 @@
+#include "records/record_scanner.h"
+
+#include <cmath>
+#include <utility>
+
+namespace quotaman {
+
+float computeUserRatio(const UserRecord& record) {
+  const int uploads = record.uploads();
+  const int downloads = record.downloads();
+  if (uploads == 0) {
+    return static_cast<float>(downloads);
+  }
+  // Integer division truncates toward zero; one less makes it the floor
+  // whenever the quotient is negative and not whole. Both counts are 16-bit,
+  // so -32768 / -1 = 32768 fits an int.
+  int quotient = downloads / uploads;
+  if (downloads % uploads != 0 && (downloads < 0) != (uploads < 0)) {
+    --quotient;
+  }
+  return static_cast<float>(quotient);
+}
+
+bool isSelected(ReportKind reportKind, const UserRecord& record, float userRatio,
+                const ReportSettings& settings) {
+  const auto level = static_cast<float>(record.securityLevel());
+  if (reportKind == 2) {
+    return level == settings.lowLevel && userRatio <= settings.ratioLimit && record.uploads() != 0;
+  }
+  if (reportKind == 3) {
+    return level == settings.newLevel && record.uploads() > 0;
+  }
+  return userRatio > settings.ratioLimit;
+}
+
+int burstFrequencyHz(float r) {
+  // In double the sum is exact (r has 24 significant bits), so the rounding
+  // below sees the true value; nearbyint rounds halves to even.
+  return static_cast<int>(std::nearbyint(37.0 + 2000.0 * static_cast<double>(r)));
+}
+
+RecordScanner::RecordScanner(Console& console, UsersFile& usersFile, const ReportSettings& settings,
+                             const ReportChoice& choice, DetailLineSink detailLine)
+    : console_(console),
+      usersFile_(usersFile),
+      settings_(settings),
+      choice_(choice),
+      detailLine_(std::move(detailLine)) {}
+
+int RecordScanner::run() {
+  console_.printText(OutputDevice::Screen, "reading USERS file ....");
+  console_.endLine(OutputDevice::Screen);
+
+  for (int i = 0; i < burstToneCount; ++i) {
+    console_.tone(burstFrequencyHz(randomSource_.next()), burstToneTicks);
+  }
+
+  float recordNumber = 1;
+  for (; recordNumber <= lastRecordNumber; recordNumber += 1) {
+    usersFile_.read(static_cast<long>(recordNumber));
+    if (usersFile_.atEnd()) {
+      break;
+    }
+    const UserRecord& record = usersFile_.record();
+    const float userRatio = computeUserRatio(record);
+    if (isSelected(choice_.reportKind, record, userRatio, settings_)) {
+      detailLine_(recordNumber, record, userRatio);
+    }
+  }
+  return static_cast<int>(recordNumber) - 1;
+}
+
+}  // namespace quotaman

@@ -1,0 +1,62 @@
+// The one pass over the USERS file: announce it, sound the tone burst, then
+// read the records in order, compute each caller's ratio and hand every
+// record the chosen report selects to the detail line, as soon as it is read.
+#pragma once
+
+#include <functional>
+
+#include "console/console.h"
+#include "records/random_source.h"
+#include "records/user_record.h"
+#include "records/users_file.h"
+#include "run/report_settings.h"
+
+namespace quotaman {
+
+// Prints one selected record. recordNumber is the record's 1-based place in
+// the file, a whole number kept as the program keeps all its counters.
+using DetailLineSink =
+    std::function<void(float recordNumber, const UserRecord& record, float userRatio)>;
+
+// The caller's whole-number ratio of downloads to uploads: the floor of the
+// exact quotient, toward minus infinity also when it is negative. A caller
+// without uploads counts as having uploaded once. The result lies in
+// -32768..32768 and is exact in a float.
+float computeUserRatio(const UserRecord& record);
+
+// Whether the record goes into the report. Kind 2 is the LOW users report,
+// kind 3 the NEW users report, every other value the violators report. The
+// settings are compared exactly as entered: a fractional level matches no
+// record, a fractional limit is not rounded.
+bool isSelected(ReportKind reportKind, const UserRecord& record, float userRatio,
+                const ReportSettings& settings);
+
+// The frequency in hertz of a burst tone for the random number r in [0, 1):
+// 37 + 2000 r to the nearest whole number, halves to even, so 37..2037.
+int burstFrequencyHz(float r);
+
+class RecordScanner {
+ public:
+  // The file must be open and not yet read. Settings and choice are read
+  // when run() starts; the scanner keeps only references to them.
+  RecordScanner(Console& console, UsersFile& usersFile, const ReportSettings& settings,
+                const ReportChoice& choice, DetailLineSink detailLine);
+
+  // The scan, once per run. Returns recordsScanned: the number of whole
+  // records examined, at most 9999. The file stays open.
+  int run();
+
+  static constexpr int burstToneCount = 80;
+  static constexpr double burstToneTicks = 0.5;  // about 27.5 ms each
+  static constexpr int lastRecordNumber = 9999;
+
+ private:
+  Console& console_;
+  UsersFile& usersFile_;
+  const ReportSettings& settings_;
+  const ReportChoice& choice_;
+  DetailLineSink detailLine_;
+  RandomSource randomSource_;
+};
+
+}  // namespace quotaman
