@@ -63,7 +63,9 @@ TEST(UserRecordTest, NameIsTheFirst25BytesUnchanged) {
   UserRecord::Bytes bytes;
   bytes.fill(0x41);
   // Every kind of byte: a NUL, control codes, CP437 box characters, blanks.
-  const std::string stored("\0\x01\x1B\xC9\xCD\xBB Zed  \xFF\x7F tail   ", 25);
+  constexpr char name[] = "\0\x01\x1B\xC9\xCD\xBB Zed  \xFF\x7F tail      ";
+  static_assert(sizeof name - 1 == userNameLength);
+  const std::string stored(name, userNameLength);
   std::copy(stored.begin(), stored.end(), bytes.begin());
   bytes[25] = 'X';  // the first byte after the name is not part of it
   const UserRecord record(bytes);
