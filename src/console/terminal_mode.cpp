@@ -79,8 +79,11 @@ void onStop(int) {
   struct sigaction ours {};
   sigaction(SIGTSTP, &stopAction, &ours);
   raise(SIGTSTP);
-  // Continued: onContinue has re-entered raw mode.
   sigaction(SIGTSTP, &ours, nullptr);
+  // Continued, or never stopped: the system drops the stop when no job
+  // control shell could ever continue the process. Either way the program
+  // goes on, in raw mode and on a screen drawn again.
+  onContinue(SIGCONT);
 }
 
 void onEnd(int signalNumber) {
@@ -137,11 +140,14 @@ TerminalMode::TerminalMode(int inputFd, int outputFd, SignalNotes& notes) {
   state.notes = &notes;
   state.outputFd = outputFd;
   state.terminalFd = -1;
-  if (isatty(inputFd) && tcgetattr(inputFd, &state.original) == 0) {
-    state.terminalFd = inputFd;
+  // Keys from a file still leave a terminal on the output, whose echo of
+  // stray keys would scribble over the screen.
+  const int terminalFd = isatty(inputFd) ? inputFd : isatty(outputFd) ? outputFd : -1;
+  if (terminalFd >= 0 && tcgetattr(terminalFd, &state.original) == 0) {
+    state.terminalFd = terminalFd;
     state.raw = rawModeOf(state.original);
     // TCSADRAIN, not TCSAFLUSH: keys typed before the start are type-ahead.
-    if (tcsetattr(inputFd, TCSADRAIN, &state.raw) == 0) {
+    if (tcsetattr(terminalFd, TCSADRAIN, &state.raw) == 0) {
       rawActive.store(true);
     }
   }

@@ -25,8 +25,9 @@ namespace quotaman {
 
 class TerminalMode {
  public:
-  // Enters raw mode on inputFd when it is a terminal and installs the
-  // handlers. outputFd gets the emergency bytes that show the cursor again.
+  // Enters raw mode on inputFd when it is a terminal, else on outputFd when
+  // that is one, and installs the handlers. outputFd gets the emergency
+  // bytes that show the cursor again.
   TerminalMode(int inputFd, int outputFd, SignalNotes& notes);
   ~TerminalMode();
   TerminalMode(const TerminalMode&) = delete;
