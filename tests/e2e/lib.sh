@@ -88,6 +88,7 @@ e2e_start() {
   # waits for e2e_resume, which continues it in the foreground like fg.
   cat >"$E2E_TMP/run.sh" <<EOF
 set -m
+ulimit -c 0  # the crash tests want no core files
 cd $(printf '%q' "$dir") || exit 1
 stty -g >$t/stty.before
 $(printf '%q' "$QUOTAMAN_BINARY") $redirect
