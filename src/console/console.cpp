@@ -111,6 +111,9 @@ void Console::sendToPrinter(std::string_view bytes) {
   if (bytes.empty()) {
     return;
   }
+  // A printer may keep the program waiting; what the screen shows by then
+  // must already be visible.
+  ports_.display.present(screen_, DrawReason::Wait);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const PrinterResult result = ports_.printer.send({data, bytes.size()});
   if (result.status != PrinterStatus::Ready) {

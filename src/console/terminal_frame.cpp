@@ -114,10 +114,13 @@ std::string TerminalFrame::tooSmall(int columns, int rows) {
 }
 
 bool FramePacer::due(std::uint64_t revision, DrawReason reason, std::int64_t nowMs) const {
-  if (reason == DrawReason::Wait || forced_) {
+  if (forced_) {
     return true;
   }
-  return revision != drawnRevision_ && nowMs - drawnAtMs_ >= outputIntervalMs;
+  if (revision == drawnRevision_) {
+    return false;  // the terminal already shows this very screen
+  }
+  return reason == DrawReason::Wait || nowMs - drawnAtMs_ >= outputIntervalMs;
 }
 
 void FramePacer::drawn(std::uint64_t revision, std::int64_t nowMs) {

@@ -277,7 +277,7 @@ TEST(TerminalFrame, TooSmallWindowGetsOneLineThenAFullRedraw) {
   }
 }
 
-TEST(FramePacer, DrawsBeforeWaitsAndAtMostEveryTenMsDuringOutput) {
+TEST(FramePacer, DrawsChangesBeforeWaitsAndAtMostEveryTenMsDuringOutput) {
   struct Case {
     const char* name;
     std::uint64_t revision;
@@ -291,7 +291,7 @@ TEST(FramePacer, DrawsBeforeWaitsAndAtMostEveryTenMsDuringOutput) {
       {"output within 10 ms", 6, DrawReason::Output, 1009, false},
       {"output after 10 ms", 6, DrawReason::Output, 1010, true},
       {"wait at once", 6, DrawReason::Wait, 1001, true},
-      {"wait with nothing new", 5, DrawReason::Wait, 1001, true},
+      {"wait with nothing new has nothing to draw", 5, DrawReason::Wait, 1001, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
