@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,7 @@ long peakMemoryKiB() {
 
 int main(int argc, char** argv) {
   const int records = argc > 1 ? std::atoi(argv[1]) : 9999;
+  std::signal(SIGPIPE, SIG_IGN);  // as the program itself does
   const auto board =
       std::filesystem::temp_directory_path() / ("quotaman-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(board);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 namespace quotaman {
@@ -106,6 +107,12 @@ PrinterStatus Lpt1Printer::open() {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                  0666);
     if (fd_ >= 0) {
+      // A program that ignores SIGPIPE for good (the terminal session does)
+      // needs no blocking around every write, which would cost three system
+      // calls a send.
+      struct sigaction current {};
+      sigaction(SIGPIPE, nullptr, &current);
+      sigpipeIgnored_ = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
       return PrinterStatus::Ready;
     }
     if (errno == EINTR) {
@@ -116,7 +123,10 @@ PrinterStatus Lpt1Printer::open() {
 }
 
 PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
-  SigpipeBlock sigpipeBlock;
+  std::optional<SigpipeBlock> sigpipeBlock;
+  if (!sigpipeIgnored_) {
+    sigpipeBlock.emplace();
+  }
   PrinterResult result{0, PrinterStatus::Ready};
   auto lastProgress = SteadyClock::now();
   while (result.bytesSent < bytes.size()) {
@@ -132,7 +142,9 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
       continue;
     }
     if (error == EPIPE) {
-      sigpipeBlock.discardRaised();
+      if (sigpipeBlock) {
+        sigpipeBlock->discardRaised();
+      }
       result.status = PrinterStatus::IoError;
       return result;
     }

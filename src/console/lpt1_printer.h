@@ -42,6 +42,7 @@ class Lpt1Printer : public PrinterPort {
   std::string path_;
   std::chrono::milliseconds busyTimeout_;
   int fd_ = -1;
+  bool sigpipeIgnored_ = false;  // looked up when LPT1 is opened
 };
 
 }  // namespace quotaman
