@@ -13,6 +13,7 @@ namespace {
 using testing::ConsoleRig;
 using testing::exitStatusOf;
 using testing::rowText;
+using testing::runErrorOf;
 using testing::screenText;
 
 constexpr auto Screen = OutputDevice::Screen;
@@ -74,12 +75,9 @@ TEST(ConsoleScreen, PrintZones) {
     int columnAfter;
   };
   const Case cases[] = {
-      {"from column 1 to 15", 1, 1, 15},
-      {"from column 26 to 29 with three blanks", 26, 1, 29},
-      {"from column 29 to 43", 29, 1, 43},
-      {"from column 56 to 57", 56, 1, 57},
-      {"from column 57 a new row", 57, 2, 1},
-      {"from column 80 a new row", 80, 2, 1},
+      {"from column 1 to 15", 1, 1, 15},      {"from column 26 to 29 with three blanks", 26, 1, 29},
+      {"from column 29 to 43", 29, 1, 43},    {"from column 56 to 57", 56, 1, 57},
+      {"from column 57 a new row", 57, 2, 1}, {"from column 80 a new row", 80, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,7 +119,7 @@ TEST(ConsoleColors, ForegroundAndBackgroundMakeTheAttribute) {
   struct Case {
     int foreground, background, attribute;
   };
-  const Case cases[] = {{7, 0, 7},   {15, 1, 31}, {14, 1, 30}, {13, 1, 29},  {12, 1, 28},
+  const Case cases[] = {{7, 0, 7},   {15, 1, 31}, {14, 1, 30},  {13, 1, 29},  {12, 1, 28},
                         {10, 1, 26}, {7, 9, 23},  {16, 0, 128}, {31, 15, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.foreground) + " on " + std::to_string(c.background));
@@ -137,12 +135,8 @@ TEST(ConsoleColors, ForegroundAndBackgroundMakeTheAttribute) {
 TEST(ConsoleColors, OutOfRangeColoursRaiseError5) {
   for (auto [foreground, background] : {std::pair{32, 0}, {0, 16}, {-1, 0}}) {
     ConsoleRig rig;
-    try {
-      rig.console.setColors(foreground, background);
-      ADD_FAILURE() << foreground << "," << background << " accepted";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), 5);
-    }
+    EXPECT_EQ(runErrorOf([&] { rig.console.setColors(foreground, background); }), 5)
+        << foreground << "," << background;
   }
 }
 
@@ -198,12 +192,8 @@ TEST(ConsoleTones, HandingOverWaitsOnlyWith32TonesWaiting) {
 TEST(ConsoleTones, OutOfRangeTonesRaiseError5) {
   for (auto [frequency, ticks] : {std::pair{36.9, 1.0}, {440.0, -0.1}, {440.0, 67108864.5}}) {
     ConsoleRig rig;
-    try {
-      rig.console.tone(frequency, ticks);
-      ADD_FAILURE() << frequency << " Hz for " << ticks << " ticks accepted";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), 5);
-    }
+    EXPECT_EQ(runErrorOf([&] { rig.console.tone(frequency, ticks); }), 5)
+        << frequency << " Hz for " << ticks << " ticks";
   }
 }
 
@@ -270,12 +260,7 @@ TEST(ConsolePrinter, FailuresRaiseTheirNumbersAndAbandonTheRestOfTheItem) {
     rig.printer.failAfter(7, c.status);
     rig.console.printText(Printer, "first");
     rig.console.endLine(Printer);
-    try {
-      rig.console.printText(Printer, "second");
-      ADD_FAILURE() << "no failure raised";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number(), c.number);
-    }
+    EXPECT_EQ(runErrorOf([&] { rig.console.printText(Printer, "second"); }), c.number);
     EXPECT_EQ(rig.printer.bytes(), "first\r\n") << "what was printed stays printed";
   }
 }

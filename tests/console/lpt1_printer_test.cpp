@@ -26,6 +26,7 @@ namespace quotaman {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::runErrorOf;
 
 // A short busy time-out keeps the tests that run into it quick.
 constexpr std::chrono::milliseconds testTimeout = 50ms;
@@ -306,15 +307,6 @@ TEST(Lpt1Printer, APrinterThatTakesNothingForTheTimeOutTimesOut) {
 }
 
 // ---- Through the console -------------------------------------------------------
-
-std::optional<int> runErrorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
 
 TEST(Lpt1PrinterConsole, AFailureMidReportKeepsWhatWasPrintedAndRaisesItsError) {
   enum class Trouble { FileSizeLimit, SpoolerGone, SpoolerStuck };

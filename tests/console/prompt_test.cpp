@@ -23,8 +23,8 @@ TEST(Prompt, TheThreeFormsShowAndEndDifferently) {
   const Case cases[] = {
       {"question adds ? and a blank, then ends the line", PromptForm::Question,
        "Do you want color (Y or N) ? Y", 2, 1},
-      {"plain adds nothing and ends the line", PromptForm::Plain, "Do you want color (Y or N) Y",
-       2, 1},
+      {"plain adds nothing and ends the line", PromptForm::Plain, "Do you want color (Y or N) Y", 2,
+       1},
       {"same-line leaves the cursor after the entry", PromptForm::SameLine,
        "Do you want color (Y or N) Y", 1, 29},
   };
@@ -115,12 +115,8 @@ TEST(Prompt, CtrlBreakDuringAnEntryEndsTheProgramAtOnce) {
 TEST(Prompt, ANumberBeyondSinglePrecisionRaisesError6) {
   ConsoleRig rig;
   rig.keyboard.typeLine("1E39");
-  try {
-    rig.console.inputNumber("ratio ", PromptForm::Question);
-    ADD_FAILURE() << "1E39 accepted";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), 6);
-  }
+  EXPECT_EQ(testing::runErrorOf([&] { rig.console.inputNumber("ratio ", PromptForm::Question); }),
+            6);
 }
 
 }  // namespace

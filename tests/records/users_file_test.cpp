@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/run_error.h"
+#include "support/fake_devices.h"
 #include "support/users_files.h"
 
 namespace quotaman {
@@ -23,18 +24,10 @@ using testing::fileExists;
 using testing::readFile;
 using testing::RecordFields;
 using testing::recordText;
+using testing::runErrorOf;
 using testing::TempDir;
 using testing::UnchangedFileGuard;
 using testing::writeFile;
-
-std::optional<int> runErrorOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return std::nullopt;
-}
 
 // Runs `body` in a child process and returns what it returned as the exit
 // code. Used where the test must give up rights or handles the test program

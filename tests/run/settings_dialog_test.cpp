@@ -196,12 +196,7 @@ TEST(SettingsDialogSettings, OnlyNOrLowerNRejectsTheSummary) {
 TEST(SettingsDialogSettings, ANumberBeyondSinglePrecisionFails) {
   DialogRig rig;
   rig.keyboard.typeLine("10").typeLine("1E39");
-  try {
-    rig.dialog.askSettings();
-    ADD_FAILURE() << "1E39 accepted";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number(), 6);
-  }
+  EXPECT_EQ(testing::runErrorOf([&] { rig.dialog.askSettings(); }), 6);
 }
 
 }  // namespace

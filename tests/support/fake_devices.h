@@ -147,4 +147,16 @@ std::optional<int> exitStatusOf(Body&& body) {
   return std::nullopt;
 }
 
+// Runs `body` and returns the number of the RunError it throws, or nothing
+// when it returns normally.
+template <typename Body>
+std::optional<int> runErrorOf(Body&& body) {
+  try {
+    body();
+  } catch (const RunError& error) {
+    return error.number();
+  }
+  return std::nullopt;
+}
+
 }  // namespace quotaman::testing
