@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Debian package built by CPack from this build directory: its name,
+# its control fields, its contents, stripped programs, and a Depends line
+# that names the package of every shared library the programs load.
+# shellcheck source=tests/packaging/lib.sh
+source "$(dirname "$0")/lib.sh"
+
+out=$PACKAGING_TMP/cpack
+cpack --config "$QUOTAMAN_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$out" >"$PACKAGING_TMP/cpack.log" 2>&1 ||
+  { cat "$PACKAGING_TMP/cpack.log" >&2; fail "cpack -G DEB failed"; }
+
+arch=$(dpkg --print-architecture)
+deb=$out/quotaman_${QUOTAMAN_VERSION}_$arch.deb
+[[ -f "$deb" ]] || fail "no $(basename "$deb"); cpack made: $(ls "$out")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ "$(field Package)" == quotaman ]] || fail "Package: $(field Package)"
+[[ "$(field Version)" == "$QUOTAMAN_VERSION" ]] || fail "Version: $(field Version)"
+[[ "$(field Architecture)" == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ "$(field Maintainer)" == "QUOTAMAN maintainers <maintainers@quotaman.invalid>" ]] ||
+  fail "Maintainer: $(field Maintainer)"
+[[ "$(field Section)" == utils ]] || fail "Section: $(field Section)"
+[[ "$(field Description | head -1)" == "download ratio reports from a PcBoard 14.0 USERS file" ]] ||
+  fail "Description: $(field Description | head -1)"
+
+dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3 >"$PACKAGING_TMP/contents"
+expected_list "$PACKAGING_DIR/deb_contents.txt" | sort -k3 >"$PACKAGING_TMP/expected"
+same_text "$PACKAGING_TMP/contents" "$PACKAGING_TMP/expected" "the package contents"
+
+tree=$PACKAGING_TMP/tree
+dpkg-deb -x "$deb" "$tree"
+for program in quotaman quotaman-mkusers; do
+  file -b "$tree/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped in the package"
+done
+
+# The packages that must be declared: the owners of the libraries the two
+# programs name as NEEDED, found through the paths the loader resolves them
+# to. dpkg records a library under /lib or /usr/lib as its package ships
+# it, while the loader may give the other form on a merged /usr.
+owner_of() {
+  local path=$1 alternative
+  if [[ "$path" == /usr/* ]]; then alternative=${path#/usr}; else alternative=/usr$path; fi
+  dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "$alternative" 2>/dev/null ||
+    fail "no package owns $path"
+}
+: >"$PACKAGING_TMP/needed"
+for program in quotaman quotaman-mkusers; do
+  binary=$tree/usr/bin/$program
+  for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path=$(ldd "$binary" | awk -v so="$soname" '$1 == so { print $3 }')
+    [[ -n "$path" && "$path" != "not" ]] || fail "$program: the loader does not find $soname"
+    owner_of "$path" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }' >>"$PACKAGING_TMP/needed"
+  done
+done
+sort -u "$PACKAGING_TMP/needed" >"$PACKAGING_TMP/needed.sorted"
+
+depends=$(field Depends)
+# "libc6 (>= 2.34), libstdc++6 (>= 11)" -> one package name a line.
+tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort -u >"$PACKAGING_TMP/declared"
+same_text "$PACKAGING_TMP/declared" "$PACKAGING_TMP/needed.sorted" "the packages in Depends"
+tr ',' '\n' <<<"$depends" | grep -qv '(>= ' && fail "Depends without a least version: $depends"
+
+echo "Depends: $depends"
