@@ -20,7 +20,7 @@ fail() {
 
 # same_text ACTUAL_FILE EXPECTED_FILE WHAT: the two files hold the same lines.
 same_text() {
-  diff -u "$2" "$1" >&2 || fail "$3 differs from $(basename "$2") (- expected, + actual)"
+  diff -u "$2" "$1" >&2 || fail "$3: not as expected (- expected, + actual)"
 }
 
 # The expected-list files carry comments; this is the list without them.

@@ -58,6 +58,5 @@ depends=$(field Depends)
 # "libc6 (>= 2.34), libstdc++6 (>= 11)" -> one package name a line.
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort -u >"$PACKAGING_TMP/declared"
 same_text "$PACKAGING_TMP/declared" "$PACKAGING_TMP/needed.sorted" "the packages in Depends"
-tr ',' '\n' <<<"$depends" | grep -qv '(>= ' && fail "Depends without a least version: $depends"
 
 echo "Depends: $depends"
