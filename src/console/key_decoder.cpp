@@ -36,7 +36,9 @@ void KeyDecoder::elapse(int elapsedMs) {
   if (state_ == State::Ground) {
     return;
   }
-  waitedMs_ += std::max(elapsedMs, 0);
+  // Only the first escapeTimeoutMs of a pause matter; a pause of any length
+  // (the program stopped for days, say) must not overflow the count.
+  waitedMs_ += std::clamp(elapsedMs, 0, escapeTimeoutMs);
   if (waitedMs_ >= escapeTimeoutMs) {
     resolvePending();
   }

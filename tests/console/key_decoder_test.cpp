@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ TEST(KeyDecoder, BytesAndPausesBecomeKeys) {
       {"lone ESC after the time-out", {bytes("\x1b"), wait(50)}, {escape}},
       {"lone ESC not yet timed out", {bytes("\x1b"), wait(49)}, {}},
       {"time-out reached in parts", {bytes("\x1b"), wait(30), wait(20)}, {escape}},
+      {"a pause of any length after part of one",
+       {bytes("\x1b"), wait(49), wait(INT_MAX)},
+       {escape}},
+      {"a negative pause is none", {bytes("\x1b"), wait(-5), wait(49)}, {}},
       {"ESC ESC: one Esc, the other pending", {bytes("\x1b\x1b")}, {escape}},
       {"ESC then a letter typed ahead", {bytes("\x1bY\r")}, {escape, chr('Y'), enter}},
       {"ESC then Enter typed ahead", {bytes("\x1b\r")}, {escape, enter}},
