@@ -5,23 +5,34 @@
 #
 # Environment (set by CTest):
 #   QUOTAMAN_BINARY      the program under test
-#   QUOTAMAN_SOURCE_DIR  the source tree
-#   QUOTAMAN_TOOLS_DIR   the build directory of the test tools
+#   QUOTAMAN_SOURCE_DIR  the source tree (for the sample board)
+#   QUOTAMAN_TOOLS_DIR   the build directory of the test tools (quotaman-mkusers)
 #
 # The program runs under a small wrapper script in the pane, which records
-# the terminal settings before and after it (stty -g), its exit status, and
-# then sleeps, so the pane keeps showing the last screen exactly as the
-# program left it.
+# the terminal settings before and after it (stty -g) and its exit status,
+# then waits: the pane keeps showing the last screen exactly as the program
+# left it, until e2e_mark_after_end has the wrapper write a marker in
+# whatever colours the program left in effect.
+#
+# Every board a test builds has its USERS file recorded (bytes and mtime);
+# e2e_expect_exit checks after every run that none of them changed.
 
 set -euo pipefail
 
 : "${QUOTAMAN_BINARY:?QUOTAMAN_BINARY must name the program under test}"
 unset TMUX  # a test started from inside tmux still gets its own server
+# The glyphs of the PC character set reach tmux as UTF-8.
+export LC_ALL=C.UTF-8
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quotaman-e2e.XXXXXX")
 E2E_SOCKET="quotaman-e2e-$$-$RANDOM$RANDOM"
 E2E_SESSION=quotaman
 E2E_TIMEOUT_S=${E2E_TIMEOUT_S:-10}
+# A whole run takes at least the two beeps and the 80 tones of the scan,
+# about 2.7 s played in real time; waits across the scan get more room.
+E2E_RUN_TIMEOUT_S=${E2E_RUN_TIMEOUT_S:-30}
+# What the wrapper writes after the program has ended (e2e_mark_after_end).
+E2E_END_MARK="@END@"
 
 e2e_cleanup() {
   tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
@@ -65,22 +76,82 @@ e2e_assert_not_contains() {  # haystack needle what
   [[ "$1" != *"$2"* ]] || e2e_fail "$3: [$2] should not be there"
 }
 
-# ---- Starting --------------------------------------------------------------
+# ---- Boards ----------------------------------------------------------------
 
 # A fresh, empty board directory (the program's current directory).
 e2e_board_dir() {
   mktemp -d "$E2E_TMP/board.XXXXXX"
 }
 
-# e2e_start DIR [INPUT_FILE]: starts the program in DIR in the pane. With
-# INPUT_FILE the keys come from that file instead of the terminal.
-# A test may start the program again once the last run has ended.
+# What must not change about DIR/USERS: kind, size, mtime and contents.
+e2e_users_state() {  # dir
+  local users=$1/USERS
+  if [[ -L "$users" ]]; then
+    echo "symlink $(readlink "$users")"
+  elif [[ -d "$users" ]]; then
+    echo "directory $(stat -c '%Y.%y' "$users") $(find "$users" -mindepth 1 | wc -l) entries"
+  elif [[ -f "$users" ]]; then
+    echo "file $(stat -c '%s bytes %Y.%y' "$users") $(sha256sum <"$users" | cut -d' ' -f1)"
+  else
+    echo "absent"
+  fi
+}
+
+# Records the state of DIR/USERS; e2e_assert_users_unchanged compares.
+# Kept in a file, so that a board made inside $(...) is guarded too.
+e2e_guard_users() {  # dir
+  printf '%s\t%s\n' "$1" "$(e2e_users_state "$1")" >>"$E2E_TMP/users.guard"
+}
+
+e2e_assert_users_unchanged() {
+  [[ -f "$E2E_TMP/users.guard" ]] || return 0
+  local dir before
+  while IFS=$'\t' read -r dir before; do
+    e2e_assert_eq "$(e2e_users_state "$dir")" "$before" "USERS in $dir must be unchanged"
+  done <"$E2E_TMP/users.guard"
+}
+
+# A board made by the USERS maker from the caller list on stdin (the list
+# form of tools/users_maker.h); prints the board directory.
+e2e_fixture_board() {
+  : "${QUOTAMAN_TOOLS_DIR:?QUOTAMAN_TOOLS_DIR must name the build directory of quotaman-mkusers}"
+  local dir
+  dir=$(e2e_board_dir)
+  cat >"$dir/callers.txt"
+  "$QUOTAMAN_TOOLS_DIR/quotaman-mkusers" -o "$dir/USERS" "$dir/callers.txt" >/dev/null ||
+    e2e_fail "quotaman-mkusers could not build the fixture board"
+  rm "$dir/callers.txt"
+  e2e_guard_users "$dir"
+  echo "$dir"
+}
+
+# A copy of the bundled sample board (sample/USERS, 60 callers).
+e2e_sample_board() {
+  : "${QUOTAMAN_SOURCE_DIR:?QUOTAMAN_SOURCE_DIR must name the source tree}"
+  local dir
+  dir=$(e2e_board_dir)
+  cp -p "$QUOTAMAN_SOURCE_DIR/sample/USERS" "$dir/USERS"
+  e2e_guard_users "$dir"
+  echo "$dir"
+}
+
+# ---- Starting --------------------------------------------------------------
+
+# e2e_start DIR [INPUT_FILE [pipe]]: starts the program in DIR in the pane.
+# With INPUT_FILE the keys come from that file instead of the terminal, and
+# with "pipe" from a pipe that cat feeds from it. A test may start the
+# program again once the last run has ended.
 e2e_start() {
-  local dir=$1 input=${2:-}
+  local dir=$1 input=${2:-} how=${3:-file}
   e2e_tmux kill-server >/dev/null 2>&1 || true
-  rm -f "$E2E_TMP"/{status,status.part,stopped,resume,stty.before,stty.after}
-  local redirect=""
-  [[ -n "$input" ]] && redirect="< $(printf '%q' "$input")"
+  rm -f "$E2E_TMP"/{status,status.part,stopped,resume,stty.before,stty.after,mark}
+  local command
+  command=$(printf '%q' "$QUOTAMAN_BINARY")
+  if [[ -n "$input" && $how == pipe ]]; then
+    command="cat $(printf '%q' "$input") | $command"
+  elif [[ -n "$input" ]]; then
+    command="$command < $(printf '%q' "$input")"
+  fi
   local t
   t=$(printf '%q' "$E2E_TMP")
   # Job control on (set -m), as in an interactive shell: the program runs in
@@ -89,9 +160,10 @@ e2e_start() {
   cat >"$E2E_TMP/run.sh" <<EOF
 set -m
 ulimit -c 0  # the crash tests want no core files
+export SDL_AUDIODRIVER=dummy  # should the tones ever find a sound card: stay silent
 cd $(printf '%q' "$dir") || exit 1
 stty -g >$t/stty.before
-$(printf '%q' "$QUOTAMAN_BINARY") $redirect
+$command
 status=\$?
 while [ \$status -eq 148 ]; do
   : >$t/stopped
@@ -103,6 +175,8 @@ done
 echo \$status >$t/status.part
 stty -g >$t/stty.after
 mv $t/status.part $t/status
+until [ -e $t/mark ]; do sleep 0.05; done
+printf '%s' '$E2E_END_MARK'
 exec sleep 3600
 EOF
   e2e_tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 "bash $t/run.sh"
@@ -120,6 +194,12 @@ e2e_type() {
   e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"
 }
 
+# An answer: the text (possibly none) and Enter.
+e2e_answer() {
+  [[ -z "${1:-}" ]] || e2e_type "$1"
+  e2e_send_keys Enter
+}
+
 # ---- Looking at the pane ---------------------------------------------------
 
 # The pane as text, trailing blanks dropped.
@@ -135,6 +215,103 @@ e2e_capture_escapes() {
 
 e2e_row() {  # 1-based
   e2e_capture | sed -n "${1}p"
+}
+
+# The colours of the cells FIRST to LAST of ROW (1-based; LAST "text" is the
+# last non-blank cell of the row), each as the SGR codes in effect there,
+# "flags;foreground;background" (97;44 is bright white on blue, 5;93;44
+# blinking yellow on blue), the distinct ones in order, blank-separated.
+e2e_colors() {  # row first last
+  e2e_tmux capture-pane -p -e -N -t "$E2E_SESSION" | perl -CSA -e '
+    my ($row, $first, $last) = @ARGV;
+    my ($fg, $bg, %flags) = (39, 49);
+    my (@cells, $n);
+    while (my $line = <STDIN>) {
+      chomp $line;
+      ++$n;
+      while (length $line) {
+        if ($line =~ s/^\e\[([0-9;]*)m//) {
+          my @codes = length $1 ? split(/;/, $1) : (0);
+          while (@codes) {
+            my $c = shift @codes;
+            if ($c == 0) { ($fg, $bg, %flags) = (39, 49) }
+            elsif ($c == 38 || $c == 48) {
+              my $kind = shift @codes;
+              my $v = "$c;$kind;" . join(";", splice(@codes, 0, $kind == 5 ? 1 : 3));
+              if ($c == 38) { $fg = $v } else { $bg = $v }
+            }
+            elsif ($c == 39 || ($c >= 30 && $c <= 37) || ($c >= 90 && $c <= 97)) { $fg = $c }
+            elsif ($c == 49 || ($c >= 40 && $c <= 47) || ($c >= 100 && $c <= 107)) { $bg = $c }
+            elsif ($c >= 1 && $c <= 9) { $flags{$c} = 1 }
+            elsif ($c == 22) { delete @flags{1, 2} }
+            elsif ($c >= 23 && $c <= 29) { delete $flags{$c - 20} }
+          }
+          next;
+        }
+        next if $line =~ s/^\e[^A-Za-z]*[A-Za-z]//;
+        $line =~ s/^(.)//s;
+        push @cells, [$1, join(";", (sort keys %flags), $fg, $bg)] if $n == $row;
+      }
+    }
+    if ($last eq "text") {
+      $last = 0;
+      for my $i (0 .. $#cells) { $last = $i + 1 if $cells[$i][0] ne " " }
+    }
+    my (@seen, %have);
+    for my $i ($first - 1 .. $last - 1) {
+      next if $i > $#cells;
+      my $c = $cells[$i][1];
+      push @seen, $c unless $have{$c}++;
+    }
+    print join(" ", @seen), "\n";
+  ' "$@"
+}
+
+# The colours of a row's text, from column 1 to its last non-blank cell.
+e2e_text_colors() {  # row
+  e2e_colors "$1" 1 text
+}
+
+e2e_assert_colors() {  # row first last expected what
+  e2e_assert_eq "$(e2e_colors "$1" "$2" "$3")" "$4" "$5 (row $1, columns $2-$3)"
+}
+
+# Each of the rows has its text in the one colour given.
+e2e_assert_text_colors() {  # expected what row...
+  local expected=$1 what=$2 row
+  shift 2
+  for row in "$@"; do
+    e2e_assert_eq "$(e2e_text_colors "$row")" "$expected" "$what (text of row $row)"
+  done
+}
+
+# The date and time of a report header ("AS OF 12-22-2026, 05:07:55") as a
+# fixed mask, so that whole screens and printouts can be compared.
+E2E_STAMP_RE='[0-9]{2}-[0-9]{2}-[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}'
+E2E_STAMP_MASK='MM-DD-YYYY, HH:MM:SS'
+e2e_mask_stamps() {
+  LC_ALL=C sed -E "s/$E2E_STAMP_RE/$E2E_STAMP_MASK/g"
+}
+
+# Fails unless the header stamp lies between the two times (seconds since
+# the epoch, local time as the program reads its clock).
+e2e_assert_stamp_between() {  # stamp earliest latest what
+  local stamp=$1 at
+  [[ "$stamp" =~ ^([0-9]{2})-([0-9]{2})-([0-9]{4}),\ ([0-9:]{8})$ ]] ||
+    e2e_fail "$4: [$stamp] is no date and time"
+  at=$(date -d "${BASH_REMATCH[3]}-${BASH_REMATCH[1]}-${BASH_REMATCH[2]} ${BASH_REMATCH[4]}" +%s)
+  ((at >= $2 && at <= $3)) || e2e_fail "$4: [$stamp] not within the run ($(date -d "@$2") to $(date -d "@$3"))"
+}
+
+# The whole pane against the expected screen on stdin, header stamps
+# masked. The capture drops trailing blanks, so neither may have any.
+e2e_assert_screen() {  # what
+  local expected actual
+  expected=$(cat)
+  actual=$(e2e_capture | e2e_mask_stamps)
+  [[ "$actual" == "$expected" ]] ||
+    e2e_fail "$1: the screen differs (< expected, > shown):
+$(diff <(echo "$expected") <(echo "$actual") || true)"
 }
 
 # "row column visible" of the terminal cursor, 1-based; visible is 1 or 0.
@@ -192,14 +369,41 @@ e2e_wait_until() {  # what command...
   done
 }
 
+# Waits until the pane shows the text with the cursor at ROW, COLUMN: the
+# program waits for a key there (it draws the whole screen before any wait).
+e2e_wait_prompt() {  # text row column [timeout_s]
+  local text=$1 at="$2 $3" deadline=$((SECONDS + ${4:-$E2E_TIMEOUT_S}))
+  until [[ "$(e2e_capture)" == *"$text"* && "$(e2e_cursor)" == "$at "* ]]; do
+    ((SECONDS < deadline)) || e2e_fail "timed out waiting for [$text] with the cursor at $at (it is at $(e2e_cursor))"
+    sleep 0.05
+  done
+}
+
 # Waits for the program to end and prints its exit status.
 e2e_wait_exit() {  # [timeout_s]
-  local deadline=$((SECONDS + ${1:-$E2E_TIMEOUT_S}))
+  local deadline=$((SECONDS + ${1:-$E2E_RUN_TIMEOUT_S}))
   until [[ -f "$E2E_TMP/status" ]]; do
     ((SECONDS < deadline)) || e2e_fail "the program did not end"
     sleep 0.05
   done
   cat "$E2E_TMP/status"
+}
+
+# Waits for the end of the run and checks its exit status, and that no
+# board's USERS changed.
+e2e_expect_exit() {  # status what [timeout_s]
+  local status
+  status=$(e2e_wait_exit "${3:-$E2E_RUN_TIMEOUT_S}") || exit 1
+  e2e_assert_eq "$status" "$1" "exit status $2"
+  e2e_assert_users_unchanged
+}
+
+# After the end: has the wrapper write E2E_END_MARK where the cursor was
+# left, in the colours in effect, and waits until it shows.
+e2e_mark_after_end() {
+  [[ -f "$E2E_TMP/status" ]] || e2e_fail "the program has not ended yet"
+  : >"$E2E_TMP/mark"
+  e2e_wait_for "$E2E_END_MARK"
 }
 
 # Waits until Ctrl-Z has stopped the program and its shell has the terminal.
@@ -216,6 +420,12 @@ e2e_resume() {
 e2e_terminal_restored() {
   [[ -s "$E2E_TMP/stty.before" && -s "$E2E_TMP/stty.after" ]] &&
     cmp -s "$E2E_TMP/stty.before" "$E2E_TMP/stty.after"
+}
+
+# The terminal is as the program found it: settings and a visible cursor.
+e2e_assert_terminal_restored() {  # what
+  e2e_terminal_restored || e2e_fail "terminal settings not restored $1"
+  e2e_assert_eq "$(e2e_cursor | cut -d' ' -f3)" 1 "cursor visible $1"
 }
 
 # True when the pane terminal is in the mode a shell expects (echo, lines)

@@ -1,16 +1,55 @@
 #!/usr/bin/env bash
-# Ctrl-C is Ctrl-Break: pressed during an entry it ends the program at once,
-# without a message, with exit status 0 and the terminal put back.
+# Ctrl-C is Ctrl-Break. Pressed during an entry it ends the program at
+# once, without a message, with exit status 0, the screen and its colours
+# left as they were and the terminal put back. Pressed during the record
+# scan it ends the program at the next item printed: the first page
+# header clears the screen and its title line is never written.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start "$(e2e_board_dir)"
-e2e_wait_for "Type a line:"
-e2e_type "abc"
-e2e_wait_for "Type a line: abc"
-e2e_send_keys C-c
+board=$(e2e_sample_board)
 
-e2e_assert_eq "$(e2e_wait_exit)" 0 "exit status after Ctrl-Break"
-e2e_assert_eq "$(e2e_row 2)" "Type a line: abc" "the entry stays on the screen"
-e2e_assert_not_contains "$(e2e_capture)" "You typed" "the program went no further"
-e2e_assert_eq "$(e2e_cursor)" "2 17 1" "cursor where it stood, visible"
-e2e_terminal_restored || e2e_fail "terminal settings not restored"
+# Up to the report menu of a colour run to the screen.
+to_the_menu() {
+  e2e_start "$board"
+  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+  e2e_answer y
+  e2e_wait_prompt "Press ENTER to continue" 24 51
+  e2e_answer
+  e2e_wait_prompt "a 10:1 ratio ?" 2 54
+  e2e_answer 10
+  e2e_wait_prompt "restricted from downloading ?" 10 59
+}
+
+# ---- During an entry: the LOW level question with "ab" typed.
+to_the_menu
+e2e_type "ab"
+e2e_wait_for "restricted from downloading ? ab"
+e2e_send_keys C-c
+e2e_expect_exit 0 "after Ctrl-Break during an entry"
+e2e_assert_eq "$(e2e_row 10)" "example: this user level is restricted from downloading ? ab" \
+  "the entry stays on the screen"
+e2e_assert_not_contains "$(e2e_capture)" "NEW USER" "the program went no further"
+e2e_assert_eq "$(e2e_cursor)" "10 61 1" "cursor where it stood, visible"
+e2e_assert_terminal_restored "after Ctrl-Break"
+e2e_mark_after_end
+e2e_assert_colors 10 61 65 "92;44" "the colours in effect stay in effect"
+
+# ---- During the scan: while the tones of the burst are being handed over
+# (about 1.3 s with nothing printed after "reading USERS file ....").
+to_the_menu
+e2e_answer 10
+e2e_wait_prompt "until they upload?" 13 64
+e2e_answer 20
+e2e_wait_prompt "(P,S,B) ?" 16 58
+e2e_answer S
+e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
+e2e_answer Y
+e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
+e2e_answer 1
+e2e_wait_for "reading USERS file ...."
+e2e_send_keys C-c
+e2e_expect_exit 0 "after Ctrl-Break during the scan"
+e2e_assert_eq "$(e2e_capture | tr -d '\n')" "" "the screen cleared for page 1, nothing written on it"
+e2e_assert_colors 1 1 80 "92;44" "cleared in the colours in effect"
+e2e_assert_eq "$(e2e_cursor)" "1 1 1" "cursor at the top, visible"
+e2e_assert_terminal_restored "after Ctrl-Break during the scan"

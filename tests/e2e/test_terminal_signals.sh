@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # The terminal's own events while the program waits for a key: a window too
-# small and then large again, Ctrl-Z and a later SIGCONT, and SIGTERM.
+# small and then large again, Ctrl-Z and a later fg, and SIGTERM. The
+# program is at the ratio question of a colour run, with "12" typed.
 source "$(dirname "$0")/lib.sh"
 
-e2e_start "$(e2e_board_dir)"
-e2e_wait_for "Type a line:"
-e2e_type "ab"
-e2e_wait_for "Type a line: ab"
+board=$(e2e_sample_board)
+e2e_start "$board"
+e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+e2e_answer y
+e2e_wait_prompt "Press ENTER to continue" 24 51
+e2e_answer
+e2e_wait_prompt "a 10:1 ratio ?" 2 54
+e2e_type "12"
+e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
 
 # Too small: one line asking for more room; large again: the screen is back
-# and the entry under way is undisturbed.
+# with its colours, and the entry under way is undisturbed.
 e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
 e2e_wait_for "Need 80x25, not 60x20"
-e2e_assert_not_contains "$(e2e_capture)" "QUOTAMAN" "nothing else is shown"
+e2e_assert_not_contains "$(e2e_capture)" "USER's maximum" "nothing else is shown"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
 e2e_wait_gone "Need 80x25"
-e2e_wait_for "Type a line: ab"
-e2e_assert_eq "$(e2e_row 1)" "QUOTAMAN console check ░▒▓ ☺" "row 1 redrawn"
-e2e_assert_eq "$(e2e_cursor)" "2 16 1" "cursor back after the entry"
+e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
+e2e_assert_eq "$(e2e_row 1)" "USER's maximum downloads allowed for 1 upload" "row 1 redrawn"
+e2e_assert_text_colors "92;44" "redrawn in light green on blue" 1 2
+e2e_assert_colors 25 1 80 "92;44" "row 25 redrawn blank, as the title screen cleared it"
 
 # Ctrl-Z: stopped with the terminal as a shell wants it.
 e2e_send_keys C-z
@@ -32,14 +39,14 @@ e2e_wait_for "JUNK LEFT"
 e2e_resume
 e2e_wait_gone "JUNK LEFT"
 e2e_wait_until "raw mode is back" e2e_terminal_raw
-e2e_assert_eq "$(e2e_row 2)" "Type a line: ab" "row 2 redrawn"
-e2e_assert_eq "$(e2e_row 3)" "" "nothing below it"
-e2e_type "c"
-e2e_wait_for "Type a line: abc"
+e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
+e2e_assert_eq "$(e2e_row 3)" "" "nothing below the question"
+e2e_assert_text_colors "92;44" "redrawn in light green on blue" 1 2
+e2e_type "3"
+e2e_wait_prompt "a 10:1 ratio ? 123" 2 57
 
 # SIGTERM: the terminal put back and exit status 128 + 15.
 pid=$(e2e_program_pid) || e2e_fail "no program process"
 kill -TERM "$pid"
-e2e_assert_eq "$(e2e_wait_exit)" 143 "exit status after SIGTERM"
-e2e_terminal_restored || e2e_fail "terminal settings not restored after SIGTERM"
-e2e_assert_eq "$(e2e_cursor | cut -d' ' -f3)" 1 "cursor visible after SIGTERM"
+e2e_expect_exit 143 "after SIGTERM"
+e2e_assert_terminal_restored "after SIGTERM"
