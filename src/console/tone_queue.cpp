@@ -107,9 +107,12 @@ ToneSampler::ToneSampler(ToneQueue& queue, int sampleRateHz)
 ToneSampler::Run ToneSampler::next(int maxSamples) {
   assert(maxSamples > 0 && "a run has at least one sample");
   // Sample k starts at k * 1193182 / rate cycles. Advancing the queue up to
-  // the start of sample `end` passes every instant of the samples before it.
+  // the whole cycle that sample `end` starts in passes every instant of the
+  // samples before it (they are at least one cycle apart) and none of its
+  // own: rounding up would pass a tone ending within that cycle, and the
+  // next call would give sample `end` the tone after it.
   const std::int64_t end = sample_ + maxSamples;
-  const std::int64_t endCycle = divideRoundingUp(end * timerClockCyclesPerSecond, sampleRateHz_);
+  const std::int64_t endCycle = end * timerClockCyclesPerSecond / sampleRateHz_;
   for (;;) {
     const ToneStretch stretch = queue_.advance(endCycle - cycle_);
     cycle_ += stretch.cycles;

@@ -178,12 +178,17 @@ TEST(ToneSampler, SamplesFollowTheTimerClockHoweverTheyAreAskedFor) {
   };
   const std::vector<Tone> twoTones{{1000, 1}, {2000, 1}};
   const std::vector<Tone> twoBeeps{{1492, 144}, {1492, 144}};
+  const std::vector<Tone> lateEnd{{1000, 13}, {2000, 1}};  // A ends at 13 x 2048 cycles
+  const std::vector<ToneSampler::Run> lateEndRuns{{1000, 985}, {2000, 75}, {0, 40}};
   const Case cases[] = {
       {"two tones, one sample at a time", twoTones, 48000, 1, {{1000, 83}, {2000, 82}, {0, 35}}},
       {"two tones, in one buffer", twoTones, 48000, 200, {{1000, 83}, {2000, 82}, {0, 35}}},
       {"two tones at 44.1 kHz", twoTones, 44100, 64, {{1000, 76}, {2000, 76}, {0, 48}}},
       {"two beeps in 512-sample buffers", twoBeeps, 48000, 512, {{1492, 23728}, {0, 272}}},
       {"two beeps in odd buffers", twoBeeps, 48000, 441, {{1492, 23728}, {0, 272}}},
+      // At 44.1 kHz sample 984 starts at 26623.38 cycles, 0.62 before A ends.
+      {"A ends just after a sample starts, one at a time", lateEnd, 44100, 1, lateEndRuns},
+      {"A ends just after a sample starts, in buffers", lateEnd, 44100, 328, lateEndRuns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
