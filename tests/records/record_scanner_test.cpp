@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,8 +187,10 @@ TEST_F(RecordScannerTest, NoFileOrAnEmptyOneExaminesNothing) {
   for (bool createFirst : {false, true}) {
     SCOPED_TRACE(createFirst ? "empty USERS" : "no USERS");
     TempDir dir;
+    std::optional<UnchangedFileGuard> unchanged;
     if (createFirst) {
       writeFile(dir.file("USERS"), "");
+      unchanged.emplace(dir.file("USERS"));
     }
     ConsoleRig rig;
     UsersFile file(dir.path());

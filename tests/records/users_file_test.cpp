@@ -71,6 +71,10 @@ TEST(UsersFileTest, MissingFileIsCreatedEmptyAndStaysEmpty) {
   const mode_t previousMask = ::umask(022);
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
+    std::optional<UnchangedFileGuard> unchanged;  // the second run finds the file made by the first
+    if (run == 2) {
+      unchanged.emplace(dir.file("USERS"));
+    }
     UsersFile file(dir.path());
     file.open();
     file.read(1);

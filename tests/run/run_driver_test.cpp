@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,11 @@ TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
     SCOPED_TRACE(c.name);
     RunRig rig;
     c.setUp(rig);
+    std::optional<testing::UnchangedFileGuard> unchanged;
+    struct stat info {};
+    if (::stat(rig.board.file("USERS").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      unchanged.emplace(rig.board.file("USERS"));
+    }
     EXPECT_EQ(testing::exitStatusOf([&] { rig.driver.run(); }), exitFailed);
     const PcScreen& last = rig.console.screen();
     EXPECT_EQ(rowText(last, c.reportRow), "Error 19  at pgm-ctr: 5196");
