@@ -262,13 +262,25 @@ TEST(UsersFileTest, NoFreeFileHandleIs67) {
     if (withFile) {
       writeFile(dir.file("USERS"), records(1));
     }
-    // With a handle limit of 0 every open fails for want of a handle.
+    // With a handle limit of 0 every open fails for want of a handle. The
+    // limit is lifted again before the error is looked at: the sanitizers'
+    // run-time checks need a handle of their own for that.
     const int result = inChildProcess([&] {
-      const rlimit none{0, 0};
+      rlimit old{};
+      ::getrlimit(RLIMIT_NOFILE, &old);
+      const rlimit none{0, old.rlim_max};
       if (::setrlimit(RLIMIT_NOFILE, &none) != 0) {
         return childSetupFailed;
       }
-      return openAsChildResult(dir.path());
+      try {
+        UsersFile file(dir.path());
+        file.open();
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        return childOpened;
+      } catch (const RunError& error) {
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        return error.number();
+      }
     });
     EXPECT_EQ(result, 67);
     EXPECT_EQ(fileExists(dir.file("USERS")), withFile);
