@@ -262,25 +262,21 @@ TEST(UsersFileTest, NoFreeFileHandleIs67) {
     if (withFile) {
       writeFile(dir.file("USERS"), records(1));
     }
-    // With a handle limit of 0 every open fails for want of a handle. The
-    // limit is lifted again before the error is looked at: the sanitizers'
-    // run-time checks need a handle of their own for that.
+    // With a handle limit of 0 every open fails for want of a handle.
     const int result = inChildProcess([&] {
-      rlimit old{};
-      ::getrlimit(RLIMIT_NOFILE, &old);
-      const rlimit none{0, old.rlim_max};
+      // The undefined-behaviour checks of a sanitizer build look at an
+      // object's type through a pipe the first time they meet it; with no
+      // handle left that would fail, so they meet RunError beforehand.
+      try {
+        throw RunError(0);
+      } catch (const RunError& warmUp) {
+        (void)warmUp.number();
+      }
+      const rlimit none{0, 0};
       if (::setrlimit(RLIMIT_NOFILE, &none) != 0) {
         return childSetupFailed;
       }
-      try {
-        UsersFile file(dir.path());
-        file.open();
-        ::setrlimit(RLIMIT_NOFILE, &old);
-        return childOpened;
-      } catch (const RunError& error) {
-        ::setrlimit(RLIMIT_NOFILE, &old);
-        return error.number();
-      }
+      return openAsChildResult(dir.path());
     });
     EXPECT_EQ(result, 67);
     EXPECT_EQ(fileExists(dir.file("USERS")), withFile);
