@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +71,13 @@ PrinterStatus statusOf(int error) {
   }
 }
 
+// The bytes written to a pipe that its reader has not taken yet, or -1 when
+// that cannot be known (not a pipe).
+int queuedBytes(int fd) {
+  int queued = -1;
+  return ::ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
+}
+
 int pollTimeoutMs(SteadyClock::duration left) {
   // Rounded up so that the wait never ends a little before the deadline
   // and turns into a busy loop of zero-length polls.
@@ -107,6 +116,8 @@ PrinterStatus Lpt1Printer::open() {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                  0666);
     if (fd_ >= 0) {
+      struct stat info {};
+      fdIsPipe_ = ::fstat(fd_, &info) == 0 && S_ISFIFO(info.st_mode);
       // A program that ignores SIGPIPE for good (the terminal session does)
       // needs no blocking around every write, which would cost three system
       // calls a send.
@@ -129,12 +140,14 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
   }
   PrinterResult result{0, PrinterStatus::Ready};
   auto lastProgress = SteadyClock::now();
+  int lastQueued = -1;
   while (result.bytesSent < bytes.size()) {
     const std::span<const std::uint8_t> rest = bytes.subspan(result.bytesSent);
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written > 0) {
       result.bytesSent += static_cast<std::size_t>(written);
       lastProgress = SteadyClock::now();
+      lastQueued = -1;
       continue;
     }
     const int error = written < 0 ? errno : EAGAIN;  // a write of 0 bytes took nothing: busy
@@ -153,7 +166,18 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
       return result;
     }
     // The printer is busy: wait until it can take more, but not longer
-    // than the time-out since it last took anything.
+    // than the time-out since it last took anything. A pipe makes room for
+    // the writer only a page at a time, so a spooler that reads a few
+    // hundred bytes a second can keep the write waiting longer than the
+    // time-out although it keeps taking bytes; what it has taken shows in
+    // the bytes still queued, which then count as progress.
+    if (fdIsPipe_) {
+      const int queued = queuedBytes(fd_);
+      if (queued >= 0 && lastQueued >= 0 && queued < lastQueued) {
+        lastProgress = SteadyClock::now();
+      }
+      lastQueued = queued;
+    }
     const auto left = busyTimeout_ - (SteadyClock::now() - lastProgress);
     if (left <= SteadyClock::duration::zero()) {
       result.status = PrinterStatus::TimeOut;

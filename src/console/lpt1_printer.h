@@ -43,6 +43,7 @@ class Lpt1Printer : public PrinterPort {
   std::chrono::milliseconds busyTimeout_;
   int fd_ = -1;
   bool sigpipeIgnored_ = false;  // looked up when LPT1 is opened
+  bool fdIsPipe_ = false;        // LPT1 is a named pipe to a spooler
 };
 
 }  // namespace quotaman

@@ -115,6 +115,10 @@ constexpr HandledSignal handledSignals[] = {
     {SIGABRT, onCrash, crashFlags},
     {SIGQUIT, onCrash, crashFlags},
     {SIGPIPE, nullptr, 0},  // ignored
+    // Ignored too: a printer file that may grow no further (ulimit -f)
+    // then fails its write with EFBIG, out of paper, instead of the signal
+    // ending the program with the terminal still raw.
+    {SIGXFSZ, nullptr, 0},
 };
 static_assert(std::size(handledSignals) <= std::size(previousActions));
 

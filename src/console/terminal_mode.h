@@ -17,6 +17,7 @@
 //                    terminal put back, then the signal's own action
 //                    (a core dump) by raising it again
 //   SIGPIPE          ignored: a write to a vanished reader fails instead
+//   SIGXFSZ          ignored: a write past the file size limit fails instead
 #pragma once
 
 #include "console/signal_notes.h"
