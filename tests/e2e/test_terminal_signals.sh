@@ -14,6 +14,16 @@ e2e_wait_prompt "a 10:1 ratio ?" 2 54
 e2e_type "12"
 e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
 
+# Larger: the PC screen stays at the top-left, nothing beside or below it,
+# and the entry under way is undisturbed.
+e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 30
+e2e_wait_until "the pane is 100x30" test "$(e2e_pane_size)" = 100x30
+e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
+e2e_assert_eq "$(e2e_row 1)" "USER's maximum downloads allowed for 1 upload" "row 1 where it was"
+e2e_assert_eq "$(e2e_capture | sed -n '26,30p' | tr -d ' \n')" "" "nothing below row 25"
+e2e_assert_eq "$(e2e_capture | cut -c81- | tr -d ' \n')" "" "nothing right of column 80"
+e2e_assert_text_colors "92;44" "still light green on blue" 1 2
+
 # Too small: one line asking for more room; large again: the screen is back
 # with its colours, and the entry under way is undisturbed.
 e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
