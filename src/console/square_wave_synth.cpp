@@ -9,7 +9,7 @@ namespace quotaman {
 namespace {
 
 // The timer's counter has 16 bits; a divider of 0 stood for 65536.
-constexpr int largestDivider = 65536;
+[[maybe_unused]] constexpr int largestDivider = 65536;  // checked in debug builds
 
 }  // namespace
 
