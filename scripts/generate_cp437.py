@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes src/console/cp437.cpp from the code page 437 glyph table (cp437.tsv).
 
-Usage: scripts/generate_cp437.py path/to/cp437.tsv > src/console/cp437.cpp
+Usage: scripts/generate_cp437.py src/console/cp437.tsv > src/console/cp437.cpp
 
 The table has one line per byte: the byte in hex, the code point as U+XXXX and
 the glyph; lines starting with '#' are comments. The generated file is

@@ -10,15 +10,13 @@
 namespace quotaman {
 namespace {
 
-// The generated table against the glyph table it was made from, kept beside
-// the source tree; skipped where that file is not around.
+// The generated table against the glyph table it was made from,
+// src/console/cp437.tsv.
 TEST(Cp437, MatchesTheGlyphTableForEveryByte) {
   const char* sourceDir = std::getenv("QUOTAMAN_SOURCE_DIR");
-  const std::string path = std::string(sourceDir ? sourceDir : ".") + "/../shared/cp437.tsv";
+  const std::string path = std::string(sourceDir ? sourceDir : ".") + "/src/console/cp437.tsv";
   std::ifstream table(path);
-  if (!table) {
-    GTEST_SKIP() << "no glyph table at " << path;
-  }
+  ASSERT_TRUE(table) << "no glyph table at " << path;
   bool seen[256] = {};
   int rows = 0;
   std::string line;
