@@ -200,6 +200,29 @@ e2e_answer() {
   e2e_send_keys Enter
 }
 
+# A run started on BOARD and answered up to the report menu: colour COLOUR
+# (y or n), the limits 10, 10 and 20, output OUTPUT (P, S or B), the summary
+# confirmed; then report 1 chosen, so the scan begins.
+e2e_run_report_1() {  # board colour output
+  e2e_start "$1"
+  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+  e2e_answer "$2"
+  e2e_wait_prompt "Press ENTER to continue" 24 51
+  e2e_answer
+  e2e_wait_prompt "a 10:1 ratio ?" 2 54
+  e2e_answer 10
+  e2e_wait_prompt "restricted from downloading ?" 10 59
+  e2e_answer 10
+  e2e_wait_prompt "until they upload?" 13 64
+  e2e_answer 20
+  e2e_wait_prompt "(P,S,B) ?" 16 58
+  e2e_answer "$3"
+  e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
+  e2e_answer Y
+  e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
+  e2e_answer 1
+}
+
 # ---- Looking at the pane ---------------------------------------------------
 
 # The pane as text, trailing blanks dropped.

@@ -6,27 +6,6 @@
 # report. Each exits with status 1 and puts the terminal back.
 source "$(dirname "$0")/lib.sh"
 
-# A colour run up to the menu, with the output answer given, and report 1.
-run_to_the_scan() {  # board output
-  e2e_start "$1"
-  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
-  e2e_answer y
-  e2e_wait_prompt "Press ENTER to continue" 24 51
-  e2e_answer
-  e2e_wait_prompt "a 10:1 ratio ?" 2 54
-  e2e_answer 10
-  e2e_wait_prompt "restricted from downloading ?" 10 59
-  e2e_answer 10
-  e2e_wait_prompt "until they upload?" 13 64
-  e2e_answer 20
-  e2e_wait_prompt "(P,S,B) ?" 16 58
-  e2e_answer "$2"
-  e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
-  e2e_answer Y
-  e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
-  e2e_answer 1
-}
-
 menu='
 
 ENTER REPORT FORMAT:
@@ -44,7 +23,7 @@ ENTER YOUR SELECTION  (1,2,3) ? 1'
 board=$(e2e_board_dir)
 mkdir "$board/USERS"
 e2e_guard_users "$board"
-run_to_the_scan "$board" S
+e2e_run_report_1 "$board" y S
 e2e_expect_exit 1 "after the fatal-error report"
 e2e_assert_screen "fatal-error report under the menu, after an empty row" <<EOF
 $menu
@@ -62,7 +41,7 @@ e2e_assert_colors 14 28 32 "37;40" "7 on 0 still in effect after the end"
 board=$(e2e_sample_board)
 mkdir "$E2E_TMP/printer"
 ln -s "$E2E_TMP/printer" "$board/LPT1"
-run_to_the_scan "$board" P
+e2e_run_report_1 "$board" y P
 e2e_expect_exit 1 "after the line about DOS"
 e2e_assert_screen "the line about DOS under the menu" <<EOF
 $menu
@@ -76,7 +55,7 @@ e2e_assert_terminal_restored "after the line about DOS"
 # ---- LPT1 leads to a full device: the printer is out of paper.
 board=$(e2e_sample_board)
 ln -s /dev/full "$board/LPT1"
-run_to_the_scan "$board" B
+e2e_run_report_1 "$board" y B
 e2e_expect_exit 1 "after the printer ran out of paper"
 e2e_assert_screen "fatal-error report for a printer out of paper" <<EOF
 $menu

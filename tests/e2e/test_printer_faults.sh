@@ -75,35 +75,13 @@ assert_printout_prefix() {  # file count what [bytes]
 $(diff <(cat -A "$E2E_TMP/expected.part") <(cat -A "$E2E_TMP/printed.masked") | head -20)"
 }
 
-# A monochrome run up to the report menu with the output answer given, and
-# report 1.
-run_to_the_scan() {  # board output
-  e2e_start "$1"
-  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
-  e2e_answer n
-  e2e_wait_prompt "Press ENTER to continue" 24 51
-  e2e_answer
-  e2e_wait_prompt "a 10:1 ratio ?" 2 54
-  e2e_answer 10
-  e2e_wait_prompt "restricted from downloading ?" 10 59
-  e2e_answer 10
-  e2e_wait_prompt "until they upload?" 13 64
-  e2e_answer 20
-  e2e_wait_prompt "(P,S,B) ?" 16 58
-  e2e_answer "$2"
-  e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
-  e2e_answer Y
-  e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
-  e2e_answer 1
-}
-
 fatal_report='Error 19  at pgm-ctr: 5196'
 dos_line='Cannot be executed while shelled to DOS'
 
 # ---- A full device: out of paper at the first printed byte.
 board=$(callers 25 | e2e_fixture_board)
 ln -s /dev/full "$board/LPT1"
-run_to_the_scan "$board" P
+e2e_run_report_1 "$board" n P
 e2e_expect_exit 1 "when LPT1 is a full device"
 e2e_assert_eq "$(e2e_row 13)" "" "an empty row before the report"
 e2e_assert_eq "$(e2e_row 14)" "$fatal_report" "fatal-error report under the menu"
@@ -116,7 +94,7 @@ program=$QUOTAMAN_BINARY
 printf '#!/usr/bin/env bash\nulimit -f 2  # blocks of 1 KB\nexec %q\n' "$program" >"$E2E_TMP/limited"
 chmod +x "$E2E_TMP/limited"
 QUOTAMAN_BINARY=$E2E_TMP/limited
-run_to_the_scan "$board" P
+e2e_run_report_1 "$board" n P
 QUOTAMAN_BINARY=$program
 e2e_expect_exit 1 "when the printer runs out of paper mid-sheet"
 e2e_assert_eq "$(e2e_row 13)" "reading USERS file ...." "the scan had begun"
@@ -129,7 +107,7 @@ board=$(callers 25 | e2e_fixture_board)
 mkfifo "$board/LPT1"
 cat "$board/LPT1" >"$E2E_TMP/received" &
 reader=$!
-run_to_the_scan "$board" B
+e2e_run_report_1 "$board" n B
 e2e_wait_prompt "Press ENTER for page no.     2" 24 2
 # The 16th caller went to paper before the screen asked for its page.
 e2e_wait_until "the reader has caller 16" grep -q "FAULT CALLER 16" "$E2E_TMP/received"
@@ -149,7 +127,7 @@ assert_printout_prefix "$E2E_TMP/received" 25 "as the reader got it"
 # ---- A directory: an I/O error at the first header.
 board=$(callers 25 | e2e_fixture_board)
 mkdir "$board/LPT1"
-run_to_the_scan "$board" P
+e2e_run_report_1 "$board" n P
 e2e_expect_exit 1 "when LPT1 is a directory"
 e2e_assert_eq "$(e2e_row 13)" "$dos_line" "the line about DOS right under the menu"
 e2e_assert_eq "$(e2e_row 14)" "" "nothing after it"
@@ -172,7 +150,7 @@ perl -e '
 ' "$board/LPT1" "$E2E_TMP/slow" &
 reader=$!
 started=$SECONDS
-run_to_the_scan "$board" P
+e2e_run_report_1 "$board" n P
 e2e_expect_exit 0 "with a slow printer" 60
 wait "$reader"
 e2e_assert_eq "$(e2e_row 3)" "This software represents LAMPLIGHT.  If you find it useful, let" \
