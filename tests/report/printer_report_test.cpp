@@ -11,6 +11,7 @@
 #include "report/printer_pager.h"
 #include "report/report_rig.h"
 #include "report/report_trailer.h"
+#include "support/screen_text.h"
 
 namespace quotaman::testing {
 namespace {
@@ -230,6 +231,42 @@ TEST(PrinterPager, FirstHeaderOnlyWhenPrinterInUse) {
     EXPECT_EQ(rig.devices.printer.bytes(), c.printed ? "\r\n" + header : "");
     EXPECT_EQ(rig.counters.printerLine, c.printed ? 8 : 0);
   }
+}
+
+TEST(ReportHeader, EachHeaderShowsTheClockWhenItIsPrinted) {
+  // Both outputs, the clock moved on before each new header: the first
+  // sheet before the scan, screen page 1 with the first line, page 2 with
+  // the 16th, the second sheet with the 28th.
+  ReportRig rig("B");
+  rig.devices.keyboard.typeLine("");  // ENTER for page 2
+  auto settingsAt = [](const std::string& dateAndTime) {
+    return "Users Ratio >  10 :1      AS OF " + dateAndTime;
+  };
+  const std::vector<Selected> selected = manyCallers(28);
+  auto show = [&](int first, int last) {
+    for (int n = first; n <= last; ++n) {
+      const Selected& s = selected[static_cast<std::size_t>(n - 1)];
+      DetailLine(rig.output, s.recordNumber, s.user, s.userRatio);
+    }
+  };
+  PrinterPager::firstHeader(rig.output);
+  rig.devices.clock.set(1999, 12, 31, 23, 59, 59);
+  show(1, 15);
+  rig.devices.clock.set(2000, 1, 1, 0, 0, 0);
+  show(16, 27);
+  rig.devices.clock.set(2000, 1, 1, 0, 1, 30);
+  show(28, 28);
+
+  const std::vector<std::string> lines = printerLines(rig.devices.printer.bytes());
+  ASSERT_GT(lines.size(), 66u + 2u);
+  EXPECT_EQ(lines[2], settingsAt("12-31-1999, 23:59:58")) << "first sheet";
+  EXPECT_EQ(lines[66 + 2], settingsAt("01-01-2000, 00:01:30")) << "second sheet";
+
+  const PcScreen* pageOne = rig.devices.display.lastWaitScreenWith("Press ENTER for page no.");
+  ASSERT_NE(pageOne, nullptr);
+  EXPECT_EQ(rowText(*pageOne, 2), settingsAt("12-31-1999, 23:59:59")) << "screen page 1";
+  EXPECT_EQ(rowText(rig.devices.console.screen(), 2), settingsAt("01-01-2000, 00:00:00"))
+      << "screen page 2";
 }
 
 TEST(PrinterReport, UncountedSettingsLineLowersEachLaterSheetHeader) {
