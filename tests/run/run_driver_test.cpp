@@ -203,6 +203,26 @@ TEST(RunDriver, RejectedSummaryStartsOverWithoutPrinting) {
     if (rowText(screen, 24) == "                           Press ENTER to continue") ++titleScreens;
   }
   EXPECT_EQ(titleScreens, 3);
+
+  // Each pass starts on a cleared screen in the colours the last pass left:
+  // the colour question alone on row 1, every other cell a blank in the
+  // attribute in effect at the confirmation before it.
+  const std::vector<PcScreen>& waits = rig.display.waitScreens();
+  int passes = 0;
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    if (rowText(waits[i], 1) != "Do you want color (Y or N) ?") continue;
+    ++passes;
+    if (i == 0) continue;
+    SCOPED_TRACE("pass " + std::to_string(passes));
+    const std::uint8_t carried = waits[i - 1].attribute();
+    for (int row = 2; row <= 25; ++row) {
+      EXPECT_EQ(rowText(waits[i], row), "") << "row " << row;
+    }
+    EXPECT_EQ(waits[i].cell(2, 1).attribute, carried);
+    EXPECT_EQ(waits[i].cell(25, 80).attribute, carried);
+    EXPECT_EQ(waits[i].cell(1, 1).attribute, carried);
+  }
+  EXPECT_EQ(passes, 3);
 }
 
 TEST(RunDriver, PrinterIoErrorAtTheFirstHeaderGivesTheDosLine) {
