@@ -1,6 +1,8 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "console/entry_rules.h"
@@ -41,7 +43,9 @@ Console::Console(ConsolePorts ports) : ports_(ports) {}
 
 // ---- Output items ----------------------------------------------------------
 
-void Console::printText(OutputDevice device, std::string_view text) { writeItem(device, text); }
+void Console::printText(OutputDevice device, std::string_view text) {
+  writeItem(device, text);
+}
 
 void Console::printNumber(OutputDevice device, float value) {
   writeItem(device, numberForm(value));
@@ -165,7 +169,8 @@ void Console::tone(double frequencyHz, double durationTicks) {
   // 1193182 / trunc(1193182 / f); frequencies above the clock itself get the
   // smallest divider.
   const int divider = std::max(1, static_cast<int>(timerClockHz / frequencyHz));
-  const int units = std::max(1, static_cast<int>(std::nearbyint(durationTicks * unitsPerTick)));
+  const std::int64_t units = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(std::nearbyint(durationTicks * unitsPerTick)));
   ports_.display.present(screen_, DrawReason::Wait);
   ports_.tones.handOver(Tone{divider, units});
 }

@@ -89,8 +89,10 @@ inline constexpr double unitSeconds = clockTickSeconds / unitsPerTick;
 inline constexpr int toneQueueCapacity = 32;  // waiting tones; the playing one is extra
 
 struct Tone {
-  int divider = 0;        // of the 1193182 Hz clock
-  int durationUnits = 0;  // in 1/32 clock tick, at least 1
+  int divider = 0;  // of the 1193182 Hz clock
+  // In 1/32 clock tick, at least 1. The longest tone, 2^26 clock ticks, is
+  // 2^31 units: one more than an int holds.
+  std::int64_t durationUnits = 0;
   double frequencyHz() const { return timerClockHz / divider; }
   double durationSeconds() const { return durationUnits * unitSeconds; }
   friend bool operator==(const Tone&, const Tone&) = default;

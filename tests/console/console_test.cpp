@@ -155,6 +155,7 @@ TEST(ConsoleTones, PitchIsTheTimerDividerAndDurationIsInThirtySecondTicks) {
       {"a zero duration still plays one unit", 440, 0, {2711, 1}},
       {"units round half to even: 0.515625 ticks is 16.5 units", 440, 0.515625, {2711, 16}},
       {"units round half to even: 0.546875 ticks is 17.5 units", 440, 0.546875, {2711, 18}},
+      {"the longest tone, 2^26 ticks, is 2^31 units", 440, 67108864, {2711, 2147483648}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
