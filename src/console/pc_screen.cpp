@@ -4,7 +4,9 @@
 
 namespace quotaman {
 
-PcScreen::PcScreen() { cells_.fill(Cell{}); }
+PcScreen::PcScreen() {
+  cells_.fill(Cell{});
+}
 
 void PcScreen::putCharacter(std::uint8_t character) {
   cells_[index(cursorRow_, cursorColumn_)] = Cell{character, attribute_};

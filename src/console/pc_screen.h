@@ -12,7 +12,7 @@ namespace quotaman {
 
 inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
-inline constexpr int windowRows = 24;  // rows 1 to 24 scroll
+inline constexpr int windowRows = 24;              // rows 1 to 24 scroll
 inline constexpr std::uint8_t startAttribute = 7;  // light grey on black
 
 struct Cell {
@@ -22,9 +22,15 @@ struct Cell {
 };
 
 // Attribute byte: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
-inline constexpr int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-inline constexpr int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-inline constexpr bool blinksIn(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+inline constexpr int foregroundOf(std::uint8_t attribute) {
+  return attribute & 0x0F;
+}
+inline constexpr int backgroundOf(std::uint8_t attribute) {
+  return (attribute >> 4) & 0x07;
+}
+inline constexpr bool blinksIn(std::uint8_t attribute) {
+  return (attribute & 0x80) != 0;
+}
 
 class PcScreen {
  public:
