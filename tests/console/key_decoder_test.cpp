@@ -24,14 +24,7 @@ Step wait(int ms) {
   return Step{"", ms};
 }
 
-Key chr(char c) {
-  return Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
-}
-const Key enter{KeyKind::Enter, 0};
-const Key backspace{KeyKind::Backspace, 0};
-const Key left{KeyKind::Left, 0};
-const Key escape{KeyKind::Escape, 0};
-const Key other{KeyKind::Other, 0};
+using namespace testing::keys;
 
 std::vector<Key> drain(KeyDecoder& decoder) {
   std::vector<Key> keys;

@@ -13,13 +13,7 @@
 namespace quotaman {
 namespace {
 
-Key chr(char c) {
-  return Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
-}
-const Key enter{KeyKind::Enter, 0};
-const Key left{KeyKind::Left, 0};
-const Key escape{KeyKind::Escape, 0};
-const Key breakKey{KeyKind::Break, 0};
+using namespace testing::keys;
 
 struct Pipe {
   Pipe() {

@@ -1,5 +1,6 @@
-// Readable keys in test failure messages. GoogleTest finds PrintTo by
-// argument-dependent lookup, so it stands in the namespace of Key.
+// Keys in tests: short names to write them, and readable keys in failure
+// messages. GoogleTest finds PrintTo by argument-dependent lookup, so it
+// stands in the namespace of Key.
 #pragma once
 
 #include <ostream>
@@ -33,5 +34,19 @@ inline void PrintTo(const Key& key, std::ostream* out) {
       return;
   }
 }
+
+namespace testing::keys {
+
+inline Key chr(char c) {
+  return Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
+}
+inline const Key enter{KeyKind::Enter, 0};
+inline const Key backspace{KeyKind::Backspace, 0};
+inline const Key left{KeyKind::Left, 0};
+inline const Key escape{KeyKind::Escape, 0};
+inline const Key other{KeyKind::Other, 0};
+inline const Key breakKey{KeyKind::Break, 0};
+
+}  // namespace testing::keys
 
 }  // namespace quotaman
