@@ -1,6 +1,8 @@
-// How fast the scan produces a full report: a board of 9999 callers, every
+// How fast the run produces a full report: a board of 9999 callers, every
 // one of them selected, printed to a printer spool file and shown on the
-// screen model page by page. Prints records per second and peak memory.
+// screen model page by page, the whole run driven in-process with every
+// answer typed ahead and the tones not waited for. Prints records per
+// second and peak memory.
 //
 //   build/bench/quotaman-scan-benchmark [records]
 #include <sys/resource.h>
@@ -12,27 +14,38 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
-#include "console/lpt1_printer.h"
-#include "records/record_scanner.h"
-#include "records/users_file.h"
-#include "report/detail_line.h"
-#include "report/printer_pager.h"
-#include "report/report_trailer.h"
+#include "printer/posix_lpt1_printer.h"
+#include "records/posix_users_file.h"
+#include "run/run_driver.h"
 #include "users_maker.h"
 
 namespace {
 
 using namespace quotaman;
 
-// Every page prompt is answered at once.
-class EnterKeyboard : public Keyboard {
+// Answers the dialog (colour, the title's ENTER, ratio limit 0 so that every
+// caller is above it, the two levels, both outputs, confirmed, report 1),
+// then presses ENTER at every page prompt and at the trailer.
+class AnsweringKeyboard : public Keyboard {
  public:
-  Key waitKey() override { return Key{KeyKind::Enter, 0}; }
+  Key waitKey() override {
+    if (next_ < answers_.size()) {
+      const char c = answers_[next_++];
+      return c == '\n' ? Key{KeyKind::Enter, 0}
+                       : Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
+    }
+    return Key{KeyKind::Enter, 0};
+  }
   bool breakPending() override { return false; }
   void discardTypeAhead() override {}
+
+ private:
+  std::string_view answers_ = "Y\n\n0\n10\n20\nB\nY\n1\n";
+  std::size_t next_ = 0;
 };
 
 class NoDisplay : public Display {
@@ -78,40 +91,34 @@ int main(int argc, char** argv) {
     std::fclose(file);
   }
 
-  EnterKeyboard keyboard;
+  AnsweringKeyboard keyboard;
   NoDisplay display;
   NoTones tones;
   FixedClock clock;
   Lpt1Printer printer((board / "LPT1").string());
+  PosixUsersFile usersFile(board.string());
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
-
-  ReportSettings settings;
-  settings.colorMode = true;
-  settings.colorAnswer = "Y";
-  settings.ratioLimit = 0;
-  settings.outputMode.letter = "B";
-  ReportChoice choice;
-  choice.reportKind = 1;
-  PageCounters counters;
-  const ReportOutput output{console, settings, choice, counters};
+  RunDriver driver(console, usersFile);
 
   const auto start = std::chrono::steady_clock::now();
-  PrinterPager::firstHeader(output);
-  UsersFile usersFile(board.string());
-  usersFile.open();
-  RecordScanner scanner(console, usersFile, settings, choice,
-                        [&](float number, const UserRecord& record, float ratio) {
-                          DetailLine(output, number, record, ratio);
-                        });
-  const int scanned = scanner.run();
-  ReportTrailer(output, static_cast<float>(scanned));
+  int status = -1;
+  try {
+    driver.run();
+  } catch (const ProgramEnd& end) {
+    status = end.exitStatus;
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printer.close();
+  if (status != exitCompleted) {
+    std::fprintf(stderr, "the run ended with status %d\n", status);
+    return 1;
+  }
+  const int scanned = records < 9999 ? records : 9999;
 
   const auto printed = std::filesystem::file_size(board / "LPT1");
   std::printf("records scanned:   %d (all selected)\n", scanned);
-  std::printf("screen pages:      %.0f\n", counters.screenPage);
+  std::printf("screen pages:      %.0f\n", driver.counters().screenPage);
   std::printf("printer bytes:     %ju\n", static_cast<std::uintmax_t>(printed));
   std::printf("scan time:         %.3f s\n", seconds);
   std::printf("records per second: %.0f\n", scanned / seconds);

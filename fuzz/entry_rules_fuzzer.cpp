@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "console/entry_rules.h"
-#include "console/run_error.h"
 #include "fuzz_check.h"
+#include "shared/run_error.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "fuzz_check.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

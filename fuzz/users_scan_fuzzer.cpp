@@ -15,9 +15,10 @@
 #include "console/console.h"
 #include "fuzz_check.h"
 #include "fuzz_devices.h"
+#include "records/posix_users_file.h"
 #include "records/record_scanner.h"
 #include "records/users_file.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
 
 namespace {
 
@@ -88,15 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeBoard(path, file);
 
   quotaman::fuzz::FuzzConsole rig;
-  quotaman::UsersFile users(boardDirectory());
+  quotaman::PosixUsersFile port(boardDirectory());
+  quotaman::UsersFile users(port);
   users.open();
-  FUZZ_CHECK(users.openedPath() == path, "opened %s", users.openedPath().c_str());
+  FUZZ_CHECK(port.openedPath() == path, "opened %s", port.openedPath().c_str());
   std::vector<Selected> selected;
-  quotaman::RecordScanner scanner(rig.console, users, settings, choice,
-                                  [&](float number, const UserRecord& record, float ratio) {
-                                    selected.push_back(Selected{number, record.bytes(), ratio});
-                                  });
-  const int scanned = scanner.run();
+  const int scanned =
+      quotaman::RecordScanner::run(rig.console, users, settings, choice,
+                                   [&](float number, const UserRecord& record, float ratio) {
+                                     selected.push_back(Selected{number, record.bytes(), ratio});
+                                   });
   users.close();
 
   const std::size_t whole = file.size() / quotaman::userRecordLength;

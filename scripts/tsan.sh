@@ -19,9 +19,7 @@ CXX=${CXX:-g++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$build" -j "$(nproc)"
 
 # The test suites of the files that start the tone thread.
-suites=$(sed -n 's/^TEST(\([A-Za-z0-9_]*\),.*/\1/p' \
-  tests/console/tone_*_test.cpp tests/console/square_wave_*_test.cpp \
-  tests/console/sdl_*_test.cpp 2>/dev/null | sort -u)
+suites=$(sed -n 's/^TEST(\([A-Za-z0-9_]*\),.*/\1/p' tests/sound/*_test.cpp | sort -u)
 [ -n "$suites" ] || { echo "no tone tests found" >&2; exit 2; }
 filter=$(printf '%s.*:' $suites)
 filter=${filter%:}

@@ -23,18 +23,19 @@ constexpr Tone beepTone{1492, 144};
 constexpr double longestToneTicks = 67108864.0;  // 2^26 clock ticks
 constexpr double lowestFrequencyHz = 37.0;
 
-int printerErrorNumber(PrinterStatus status) {
+// Out of paper is examined first, then the I/O error, then the time-out:
+// the port reports the first of them that holds.
+ErrorNumber printerErrorNumber(PrinterStatus status) {
   switch (status) {
     case PrinterStatus::OutOfPaper:
-      return 27;
+      return ErrorNumber::printerOutOfPaper;
     case PrinterStatus::IoError:
-      return 57;
+      return ErrorNumber::deviceIoError;
     case PrinterStatus::TimeOut:
-      return 24;
     case PrinterStatus::Ready:
       break;
   }
-  return 0;
+  return ErrorNumber::printerTimeOut;
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ void Console::clearScreen() {
 
 void Console::setColors(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    throw RunError(5);
+    throw RunError(ErrorNumber::illegalFunctionCall);
   }
   const int blink = foreground >= 16 ? 0x80 : 0;
   screen_.setAttribute(static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + blink));
@@ -163,7 +164,7 @@ void Console::beep() {
 void Console::tone(double frequencyHz, double durationTicks) {
   if (!(frequencyHz >= lowestFrequencyHz) || !(durationTicks >= 0) ||
       durationTicks > longestToneTicks) {
-    throw RunError(5);
+    throw RunError(ErrorNumber::illegalFunctionCall);
   }
   // The PC timer divides its clock by a whole number, so the pitch played is
   // 1193182 / trunc(1193182 / f); frequencies above the clock itself get the

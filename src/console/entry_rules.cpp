@@ -6,14 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/run_error.h"
+#include "shared/run_error.h"
 
 namespace quotaman {
 
 namespace {
-
-// The error number of a number entry beyond single precision.
-constexpr int overflowError = 6;
 
 // A decimal number may carry at most 18 digits before its exponent; more
 // are not a number at all and read as 0, like the other malformed entries.
@@ -166,7 +163,7 @@ float decimalNumber(std::string_view text) {
   const std::string exact = mantissa + "e" + std::to_string(scale);
   const float magnitude = std::strtof(exact.c_str(), nullptr);
   if (std::isinf(magnitude)) {
-    throw RunError(overflowError, "number entry beyond single precision");
+    throw RunError(ErrorNumber::overflow, "number entry beyond single precision");
   }
   if (magnitude == 0.0f) {
     return 0;  // no "-0" from an entry such as "-0"

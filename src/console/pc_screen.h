@@ -15,6 +15,27 @@ inline constexpr int screenColumns = 80;
 inline constexpr int windowRows = 24;              // rows 1 to 24 scroll
 inline constexpr std::uint8_t startAttribute = 7;  // light grey on black
 
+// The PC's standard 16-colour text palette, by palette number. Any of them
+// can be a foreground; backgrounds are 0 to 7.
+namespace pcColour {
+inline constexpr int black = 0;
+inline constexpr int blue = 1;
+inline constexpr int green = 2;
+inline constexpr int cyan = 3;
+inline constexpr int red = 4;
+inline constexpr int magenta = 5;
+inline constexpr int brown = 6;
+inline constexpr int lightGrey = 7;
+inline constexpr int darkGrey = 8;
+inline constexpr int lightBlue = 9;
+inline constexpr int lightGreen = 10;
+inline constexpr int lightCyan = 11;
+inline constexpr int lightRed = 12;
+inline constexpr int lightMagenta = 13;
+inline constexpr int yellow = 14;
+inline constexpr int brightWhite = 15;
+}  // namespace pcColour
+
 struct Cell {
   std::uint8_t character = ' ';
   std::uint8_t attribute = startAttribute;

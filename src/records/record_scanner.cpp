@@ -1,7 +1,8 @@
 #include "records/record_scanner.h"
 
 #include <cmath>
-#include <utility>
+
+#include "records/random_source.h"
 
 namespace quotaman {
 
@@ -39,35 +40,34 @@ int burstFrequencyHz(float r) {
   return static_cast<int>(std::nearbyint(37.0 + 2000.0 * static_cast<double>(r)));
 }
 
-RecordScanner::RecordScanner(Console& console, UsersFile& usersFile, const ReportSettings& settings,
-                             const ReportChoice& choice, DetailLineSink detailLine)
-    : console_(console),
-      usersFile_(usersFile),
-      settings_(settings),
-      choice_(choice),
-      detailLine_(std::move(detailLine)) {}
+namespace RecordScanner {
 
-int RecordScanner::run() {
-  console_.printText(OutputDevice::Screen, "reading USERS file ....");
-  console_.endLine(OutputDevice::Screen);
+int run(Console& console, UsersFile& usersFile, const ReportSettings& settings,
+        const ReportChoice& choice, const DetailLineSink& detailLine) {
+  console.printText(OutputDevice::Screen, "reading USERS file ....");
+  console.endLine(OutputDevice::Screen);
 
+  // A fresh source for every scan: the burst sounds the same at every run.
+  RandomSource randomSource;
   for (int i = 0; i < burstToneCount; ++i) {
-    console_.tone(burstFrequencyHz(randomSource_.next()), burstToneTicks);
+    console.tone(burstFrequencyHz(randomSource.next()), burstToneTicks);
   }
 
   float recordNumber = 1;
   for (; recordNumber <= lastRecordNumber; recordNumber += 1) {
-    usersFile_.read(static_cast<long>(recordNumber));
-    if (usersFile_.atEnd()) {
+    usersFile.read(static_cast<long>(recordNumber));
+    if (usersFile.atEnd()) {
       break;
     }
-    const UserRecord& record = usersFile_.record();
+    const UserRecord& record = usersFile.record();
     const float userRatio = computeUserRatio(record);
-    if (isSelected(choice_.reportKind, record, userRatio, settings_)) {
-      detailLine_(recordNumber, record, userRatio);
+    if (isSelected(choice.reportKind, record, userRatio, settings)) {
+      detailLine(recordNumber, record, userRatio);
     }
   }
   return static_cast<int>(recordNumber) - 1;
 }
+
+}  // namespace RecordScanner
 
 }  // namespace quotaman

@@ -6,10 +6,9 @@
 #include <functional>
 
 #include "console/console.h"
-#include "records/random_source.h"
 #include "records/user_record.h"
 #include "records/users_file.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
 
 namespace quotaman {
 
@@ -35,28 +34,19 @@ bool isSelected(ReportKind reportKind, const UserRecord& record, float userRatio
 // 37 + 2000 r to the nearest whole number, halves to even, so 37..2037.
 int burstFrequencyHz(float r);
 
-class RecordScanner {
- public:
-  // The file must be open and not yet read. Settings and choice are read
-  // when run() starts; the scanner keeps only references to them.
-  RecordScanner(Console& console, UsersFile& usersFile, const ReportSettings& settings,
-                const ReportChoice& choice, DetailLineSink detailLine);
+namespace RecordScanner {
 
-  // The scan, once per run. Returns recordsScanned: the number of whole
-  // records examined, at most 9999. The file stays open.
-  int run();
+inline constexpr int burstToneCount = 80;
+inline constexpr double burstToneTicks = 0.5;  // about 27.5 ms each
+inline constexpr int lastRecordNumber = 9999;
 
-  static constexpr int burstToneCount = 80;
-  static constexpr double burstToneTicks = 0.5;  // about 27.5 ms each
-  static constexpr int lastRecordNumber = 9999;
+// The scan, once per run, of a file that is open and not yet read: the
+// announcement, the tone burst, then every whole record up to number 9999.
+// Returns recordsScanned, the number of whole records examined. The file
+// stays open.
+int run(Console& console, UsersFile& usersFile, const ReportSettings& settings,
+        const ReportChoice& choice, const DetailLineSink& detailLine);
 
- private:
-  Console& console_;
-  UsersFile& usersFile_;
-  const ReportSettings& settings_;
-  const ReportChoice& choice_;
-  DetailLineSink detailLine_;
-  RandomSource randomSource_;
-};
+}  // namespace RecordScanner
 
 }  // namespace quotaman

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quotaman {
@@ -47,5 +48,23 @@ class UserRecord {
 
   Bytes bytes_;
 };
+
+// The five fields as a board would write them, for making USERS files.
+struct UserFields {
+  std::string userName;   // at most 25 bytes; stored padded with blanks
+  int securityLevel = 0;  // 0..255
+  int timesOn = 0;        // the 16-bit counts: -32768..65535, stored as 16 bits,
+  int uploads = 0;        // so 65535 and -1 are the same stored value
+  int downloads = 0;
+  friend bool operator==(const UserFields&, const UserFields&) = default;
+};
+
+// Writes the five fields into `bytes` and leaves every other byte as it is,
+// so the caller chooses what stands outside them. A name longer than 25
+// bytes is cut to 25.
+void writeUserFields(UserRecord::Bytes& bytes, const UserFields& fields);
+
+// A whole record: the fields, and `junk` in every byte outside them.
+UserRecord::Bytes encodeUserRecord(const UserFields& fields, std::uint8_t junk = 0);
 
 }  // namespace quotaman

@@ -1,41 +1,30 @@
-// The board's USERS file: opened once for reading and writing, read as
-// 400-byte records by number, never written. One record is in memory at a
-// time; every read replaces it.
+// The board's USERS file as the scan sees it: opened once, read as 400-byte
+// records by number, never written. One record is in memory at a time;
+// every read replaces it. The file itself is reached through a
+// UsersFilePort.
 #pragma once
 
-#include <string>
-
 #include "records/user_record.h"
+#include "records/users_file_port.h"
 
 namespace quotaman {
 
-// The error number a failed file operation carries to the error trap, sorted
-// from the system's errno: 75 access denied, 67 no free handle, 76 path not
-// found, 70 write-protected, 71 drive not ready, 72 media fault, 57 a general
-// failure of the device, 51 any other refusal.
-int usersFileErrorNumber(int errnoValue);
-
 class UsersFile {
  public:
-  static constexpr const char* fileName = "USERS";
-
-  // The file is looked for in `directory`; the run uses the current one.
-  explicit UsersFile(std::string directory = ".");
+  explicit UsersFile(UsersFilePort& port) : port_(port) {}
+  // A file still open (the run ended early) is closed; a failure to close
+  // it then has nobody left to report to.
   ~UsersFile();
   UsersFile(const UsersFile&) = delete;
   UsersFile& operator=(const UsersFile&) = delete;
 
-  // Opens USERS for reading and writing. The name is matched without regard
-  // to case, as the board's own system does; when no file of any case is
-  // there, an empty USERS is created (mode 0666 less the umask), the only
-  // thing the program ever writes to disk. Throws RunError on any other
-  // failure.
+  // Opens USERS, creating it empty when missing. Throws RunError.
   void open();
 
-  // Reads record `recordNumber` (1 and up) from byte (recordNumber - 1) x 400.
-  // A record the file does not hold in full leaves the bytes that are there
-  // followed by zero bytes and clears the whole-record flag; that is no
-  // error. Throws RunError when the device fails.
+  // Reads record `recordNumber` into the record buffer. A record the file
+  // does not hold in full leaves the bytes that are there followed by zero
+  // bytes and clears the whole-record flag; that is no error. Throws
+  // RunError when the device fails.
   void read(long recordNumber);
 
   // True when the latest read did not deliver a whole record.
@@ -44,15 +33,12 @@ class UsersFile {
   // Closes the file; writes nothing. Closing a closed file does nothing.
   void close();
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return open_; }
   const UserRecord& record() const { return record_; }
-  // The path actually opened (it may differ from USERS in case).
-  const std::string& openedPath() const { return openedPath_; }
 
  private:
-  std::string directory_;
-  std::string openedPath_;
-  int fd_ = -1;
+  UsersFilePort& port_;
+  bool open_ = false;
   bool wholeRecord_ = false;
   UserRecord record_;
 };

@@ -4,17 +4,19 @@
 
 namespace quotaman {
 
+namespace PrinterPager {
+
 namespace {
 
 void printSheetHeader(const ReportOutput& output) {
   output.console.endLine(OutputDevice::Printer);
   ReportHeader::print(output, OutputDevice::Printer);
-  output.counters.printerLine = PrinterPager::headerLines;
+  output.counters.printerLine = headerLines;
 }
 
 }  // namespace
 
-void PrinterPager::firstHeader(const ReportOutput& output) {
+void firstHeader(const ReportOutput& output) {
   if (!output.settings.outputMode.printerInUse()) {
     return;
   }
@@ -22,7 +24,7 @@ void PrinterPager::firstHeader(const ReportOutput& output) {
   printSheetHeader(output);
 }
 
-void PrinterPager::pageBreak(const ReportOutput& output) {
+void pageBreak(const ReportOutput& output) {
   // Lines printerLine + 1 up to 66 are still free on this sheet; none when
   // the count has already reached the end of it.
   for (float line = output.counters.printerLine + 1; line <= sheetLines; ++line) {
@@ -30,5 +32,7 @@ void PrinterPager::pageBreak(const ReportOutput& output) {
   }
   printSheetHeader(output);
 }
+
+}  // namespace PrinterPager
 
 }  // namespace quotaman

@@ -8,18 +8,20 @@
 
 namespace quotaman {
 
-struct PrinterPager {
-  static constexpr float sheetLines = 66;
-  static constexpr float headerLines = 8;  // the empty line and the seven of the header
-  static constexpr int printerWidth = 80;
+namespace PrinterPager {
 
-  // The header of the first sheet, printed before any record is read so the
-  // sheet has it even when nothing is selected. Does nothing when the
-  // printer is not in use.
-  static void firstHeader(const ReportOutput& output);
-  // Fills the current sheet up to line 66, then starts the next one with an
-  // empty line and the header, and sets printerLine to 8.
-  static void pageBreak(const ReportOutput& output);
-};
+inline constexpr float sheetLines = 66;
+inline constexpr float headerLines = 8;  // the empty line and the seven of the header
+inline constexpr int printerWidth = 80;
+
+// The header of the first sheet, printed before any record is read so the
+// sheet has it even when nothing is selected. Does nothing when the printer
+// is not in use.
+void firstHeader(const ReportOutput& output);
+// Fills the current sheet up to line 66, then starts the next one with an
+// empty line and the header, and sets printerLine to 8.
+void pageBreak(const ReportOutput& output);
+
+}  // namespace PrinterPager
 
 }  // namespace quotaman

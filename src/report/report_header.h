@@ -9,14 +9,16 @@
 
 namespace quotaman {
 
-struct ReportHeader {
-  // Line 1, the title, ended.
-  static void printTitleLine(const ReportOutput& output, OutputDevice device);
-  // Lines 2 to 7, each ended. The date and time are read from the clock now,
-  // so a later page shows the time it was printed.
-  static void printBodyLines(const ReportOutput& output, OutputDevice device);
-  // All seven lines.
-  static void print(const ReportOutput& output, OutputDevice device);
-};
+namespace ReportHeader {
+
+// Line 1, the title, ended.
+void printTitleLine(const ReportOutput& output, OutputDevice device);
+// Lines 2 to 7, each ended. The date and time are read from the clock now,
+// so a later page shows the time it was printed.
+void printBodyLines(const ReportOutput& output, OutputDevice device);
+// All seven lines.
+void print(const ReportOutput& output, OutputDevice device);
+
+}  // namespace ReportHeader
 
 }  // namespace quotaman

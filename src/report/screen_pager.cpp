@@ -20,12 +20,14 @@ void ScreenPager::pageHeader(const ReportOutput& output) {
   }
   console.clearScreen();
 
+  // In colour mode the title is light magenta on blue and the rest yellow
+  // on blue, which stays in effect for the lines and prompts after it.
   if (output.settings.colorMode) {
-    console.setColors(titleForeground, background);
+    console.setColors(pcColour::lightMagenta, pcColour::blue);
   }
   ReportHeader::printTitleLine(output, OutputDevice::Screen);
   if (output.settings.colorMode) {
-    console.setColors(textForeground, background);
+    console.setColors(pcColour::yellow, pcColour::blue);
   }
   ReportHeader::printBodyLines(output, OutputDevice::Screen);
 

@@ -8,17 +8,13 @@
 
 namespace quotaman {
 
-struct ScreenPager {
-  // Light magenta on blue for the title, yellow on blue from the settings
-  // line on; the latter stays in effect for the lines and prompts after it.
-  static constexpr int titleForeground = 13;
-  static constexpr int textForeground = 14;
-  static constexpr int background = 1;
+namespace ScreenPager {
 
-  // Starts the next screen page: counts it in screenPage, asks for ENTER
-  // unless it is the first, clears the screen, shows the header (coloured in
-  // colour mode, in the colours in effect otherwise) and sets screenLine to 1.
-  static void pageHeader(const ReportOutput& output);
-};
+// Starts the next screen page: counts it in screenPage, asks for ENTER
+// unless it is the first, clears the screen, shows the header (coloured in
+// colour mode, in the colours in effect otherwise) and sets screenLine to 1.
+void pageHeader(const ReportOutput& output);
+
+}  // namespace ScreenPager
 
 }  // namespace quotaman

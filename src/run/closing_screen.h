@@ -2,21 +2,13 @@
 #pragma once
 
 #include "console/console.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
 
 namespace quotaman {
 
-class ClosingScreen {
- public:
-  ClosingScreen(Console& console, const ReportSettings& settings)
-      : console_(console), settings_(settings) {}
-
-  // Clears and shows 21 lines; does not wait.
-  void show();
-
- private:
-  Console& console_;
-  const ReportSettings& settings_;
-};
+// Clears the screen and shows 21 lines; does not wait. In colour mode the
+// board's lines are light magenta on blue, the note above them in the
+// colours in effect.
+void ClosingScreen(Console& console, const ReportSettings& settings);
 
 }  // namespace quotaman

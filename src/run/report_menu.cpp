@@ -4,26 +4,30 @@
 
 namespace quotaman {
 
-void ReportMenu::chooseReport() {
+namespace ReportMenu {
+
+void chooseReport(Console& console, const ReportSettings& settings, ReportChoice& choice) {
   constexpr auto Screen = OutputDevice::Screen;
-  console_.clearScreen();
-  printEmptyLines(console_, 2);
-  printLine(console_, "ENTER REPORT FORMAT:");
-  printEmptyLines(console_, 2);
-  console_.printText(Screen, "    1.  SEARCH FOR USERS BELOW ");
-  console_.printNumber(Screen, settings_.ratioLimit);
-  console_.printText(Screen, ":1 RATIO");
-  console_.endLine(Screen);
-  printLine(console_, "    2.  LOW USERS  who now meet required ratio");
-  printLine(console_, "    3.  NEW USERS  who have upload a least 1 file");
-  printEmptyLines(console_, 3);
-  choice_.reportKind = console_.inputNumber("ENTER YOUR SELECTION  (1,2,3) ", PromptForm::Question);
-  if (choice_.reportKind == 2) {
-    choice_.reportTitle = lowUsersTitle;
+  console.clearScreen();
+  printEmptyLines(console, 2);
+  printLine(console, "ENTER REPORT FORMAT:");
+  printEmptyLines(console, 2);
+  console.printText(Screen, "    1.  SEARCH FOR USERS BELOW ");
+  console.printNumber(Screen, settings.ratioLimit);
+  console.printText(Screen, ":1 RATIO");
+  console.endLine(Screen);
+  printLine(console, "    2.  LOW USERS  who now meet required ratio");
+  printLine(console, "    3.  NEW USERS  who have upload a least 1 file");
+  printEmptyLines(console, 3);
+  choice.reportKind = console.inputNumber("ENTER YOUR SELECTION  (1,2,3) ", PromptForm::Question);
+  if (choice.reportKind == 2) {
+    choice.reportTitle = lowUsersTitle;
   }
-  if (choice_.reportKind == 3) {
-    choice_.reportTitle = newUsersTitle;
+  if (choice.reportKind == 3) {
+    choice.reportTitle = newUsersTitle;
   }
 }
+
+}  // namespace ReportMenu
 
 }  // namespace quotaman

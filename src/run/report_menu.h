@@ -2,22 +2,12 @@
 #pragma once
 
 #include "console/console.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
 
-namespace quotaman {
+namespace quotaman::ReportMenu {
 
-class ReportMenu {
- public:
-  ReportMenu(Console& console, const ReportSettings& settings, ReportChoice& choice)
-      : console_(console), settings_(settings), choice_(choice) {}
+// Shows the menu and reads the selection into choice. Any number is
+// accepted; only 2 and 3 set a report title.
+void chooseReport(Console& console, const ReportSettings& settings, ReportChoice& choice);
 
-  // Any number is accepted; only 2 and 3 set a report title.
-  void chooseReport();
-
- private:
-  Console& console_;
-  const ReportSettings& settings_;
-  ReportChoice& choice_;
-};
-
-}  // namespace quotaman
+}  // namespace quotaman::ReportMenu

@@ -15,19 +15,18 @@
 
 namespace quotaman {
 
-RunDriver::RunDriver(Console& console, std::string boardDirectory)
-    : console_(console), boardDirectory_(std::move(boardDirectory)) {}
+RunDriver::RunDriver(Console& console, UsersFilePort& usersFile)
+    : console_(console), usersFilePort_(usersFile) {}
 
 void RunDriver::run() {
   // A rejected summary starts everything over from the clearing of the
   // screen; the answers stand until they are asked again.
   try {
-    SettingsDialog dialog(console_, settings_);
     do {
       startUp();
-      dialog.askColor();
-      TitleScreen(console_, settings_).show();
-    } while (!dialog.askSettings());
+      SettingsDialog::askColor(console_, settings_);
+      TitleScreen(console_, settings_);
+    } while (!SettingsDialog::askSettings(console_, settings_));
     produceReport();
   } catch (const RunError& error) {
     errorTrap(error);
@@ -45,35 +44,36 @@ void RunDriver::startUp() {
 }
 
 void RunDriver::produceReport() {
-  ReportMenu(console_, settings_, choice_).chooseReport();
+  ReportMenu::chooseReport(console_, settings_, choice_);
   const ReportOutput output{console_, settings_, choice_, counters_};
   PrinterPager::firstHeader(output);
 
   // USERS is opened only now, after the menu, whatever the output; the file
   // closes itself should the run end early.
-  UsersFile usersFile(boardDirectory_);
+  UsersFile usersFile(usersFilePort_);
   usersFile.open();
-  RecordScanner scanner(console_, usersFile, settings_, choice_,
-                        [&](float recordNumber, const UserRecord& record, float userRatio) {
-                          DetailLine(output, recordNumber, record, userRatio);
-                        });
-  const int recordsScanned = scanner.run();
+  const int recordsScanned =
+      RecordScanner::run(console_, usersFile, settings_, choice_,
+                         [&](float recordNumber, const UserRecord& record, float userRatio) {
+                           DetailLine(output, recordNumber, record, userRatio);
+                         });
   ReportTrailer(output, static_cast<float>(recordsScanned));
-  ClosingScreen(console_, settings_).show();
+  ClosingScreen(console_, settings_);
   usersFile.close();
   FinalPaperFeed(output);
   console_.normalEnd(exitCompleted);
 }
 
 void RunDriver::errorTrap(const RunError& error) {
-  if (error.number() == shelledToDosError) {
+  if (error.error() == ErrorNumber::deviceIoError) {
     console_.printText(OutputDevice::Screen, "Cannot be executed while shelled to DOS");
     console_.endLine(OutputDevice::Screen);
     console_.normalEnd(exitFailed);
   }
   // The trap has nothing to do for any other error, and a handler that ends
   // without resuming is itself an error: the program stops with its report.
-  console_.fatalErrorReport(unresumedHandlerError, trapEndLocation);
+  console_.fatalErrorReport(static_cast<float>(ErrorNumber::handlerEndedWithoutResume),
+                            trapEndLocation);
 }
 
 }  // namespace quotaman

@@ -4,26 +4,23 @@
 // end. Every failure after start-up goes to the one error trap here.
 #pragma once
 
-#include <string>
-
 #include "console/console.h"
+#include "records/users_file_port.h"
 #include "report/page_counters.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
+#include "shared/run_error.h"
 
 namespace quotaman {
 
 class RunDriver {
  public:
   static constexpr int startUpPauseCount = 100;
-  // The error number that gets its own line, and the report that every
-  // other error ends in: error 19 (a handler that ended without resuming)
-  // at the location that marks the end of the trap.
-  static constexpr int shelledToDosError = 57;
-  static constexpr float unresumedHandlerError = 19;
+  // The location number that marks the end of the error trap, the one
+  // place where error 19 (a handler that ended without resuming) arises.
   static constexpr float trapEndLocation = 5196;
 
-  // boardDirectory is where USERS is looked for: the current directory.
-  explicit RunDriver(Console& console, std::string boardDirectory = ".");
+  // usersFile is the board's USERS file, opened only after the report menu.
+  RunDriver(Console& console, UsersFilePort& usersFile);
 
   // Runs the whole program. It never returns: it ends by throwing
   // ProgramEnd from the console's normal end.
@@ -39,7 +36,7 @@ class RunDriver {
   [[noreturn]] void errorTrap(const RunError& error);
 
   Console& console_;
-  std::string boardDirectory_;
+  UsersFilePort& usersFilePort_;
   ReportSettings settings_;
   ReportChoice choice_;
   PageCounters counters_;

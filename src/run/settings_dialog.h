@@ -4,30 +4,19 @@
 #pragma once
 
 #include "console/console.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
 
-namespace quotaman {
+namespace quotaman::SettingsDialog {
 
-class SettingsDialog {
- public:
-  static constexpr float ratioCap = 99;
-  static constexpr int retryPauseCount = 1000;
+inline constexpr float ratioCap = 99;
+inline constexpr int retryPauseCount = 1000;
 
-  SettingsDialog(Console& console, ReportSettings& settings)
-      : console_(console), settings_(settings) {}
+// Asks until the answer is Y, y, N or n; Y or y clears the screen and sets
+// bright white on blue.
+void askColor(Console& console, ReportSettings& settings);
+// Asks the limits and the output, shows the summary and asks for
+// confirmation. Returns false when it is answered N or n: the run starts
+// over.
+bool askSettings(Console& console, ReportSettings& settings);
 
-  // Asks until the answer is Y, y, N or n; Y or y clears the screen and sets
-  // bright white on blue.
-  void askColor();
-  // Returns false when the summary is answered N or n: the run starts over.
-  bool askSettings();
-
- private:
-  void askOutputMode();
-  bool showSummaryAndConfirm();
-
-  Console& console_;
-  ReportSettings& settings_;
-};
-
-}  // namespace quotaman
+}  // namespace quotaman::SettingsDialog

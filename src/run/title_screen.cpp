@@ -4,35 +4,38 @@
 
 namespace quotaman {
 
-void TitleScreen::show() {
-  auto colors = [&](int foreground) {
-    if (settings_.colorMode) console_.setColors(foreground, 1);
+void TitleScreen(Console& console, const ReportSettings& settings) {
+  auto colour = [&](int foreground) {
+    if (settings.colorMode) {
+      console.setColors(foreground, pcColour::blue);
+    }
   };
   // 34 lines in all: the first ten empty ones scroll away, leaving the name
-  // on row 3 and the prompt on row 24.
-  console_.clearScreen();
-  printEmptyLines(console_, 12);
-  printLine(console_, "                                    QUOTAMAN");
-  printEmptyLines(console_, 1);
-  colors(14);
-  printLine(console_, "                                    Ver 2.12");
-  colors(12);
-  printLine(console_, "                            a LAMPLIGHT presentation");
-  printEmptyLines(console_, 4);
-  colors(13);
-  printLine(console_, "                        For PcBoard (R) - Version 14.0");
-  console_.printText(OutputDevice::Screen,
-                     "            Run this program within the directory of your ");
-  printLine(console_, "USERS file");
-  printEmptyLines(console_, 4);
-  colors(10);
-  printLine(console_, "                          Conceived by Ozzie Quillfeather");
-  printEmptyLines(console_, 1);
-  printLine(console_, "                          Written by Tamsin Wobblestone");
-  printLine(console_, "                                 and Barnaby Fizzwick");
-  printEmptyLines(console_, 3);
-  console_.inputText("                           Press ENTER to continue", PromptForm::Plain);
-  console_.clearScreen();
+  // on row 3 and the prompt on row 24. The name keeps the colours the
+  // colour question left: bright white on blue in colour mode.
+  console.clearScreen();
+  printEmptyLines(console, 12);
+  printLine(console, "                                    QUOTAMAN");
+  printEmptyLines(console, 1);
+  colour(pcColour::yellow);
+  printLine(console, "                                    Ver 2.12");
+  colour(pcColour::lightRed);
+  printLine(console, "                            a LAMPLIGHT presentation");
+  printEmptyLines(console, 4);
+  colour(pcColour::lightMagenta);
+  printLine(console, "                        For PcBoard (R) - Version 14.0");
+  console.printText(OutputDevice::Screen,
+                    "            Run this program within the directory of your ");
+  printLine(console, "USERS file");
+  printEmptyLines(console, 4);
+  colour(pcColour::lightGreen);
+  printLine(console, "                          Conceived by Ozzie Quillfeather");
+  printEmptyLines(console, 1);
+  printLine(console, "                          Written by Tamsin Wobblestone");
+  printLine(console, "                                 and Barnaby Fizzwick");
+  printEmptyLines(console, 3);
+  console.inputText("                           Press ENTER to continue", PromptForm::Plain);
+  console.clearScreen();
 }
 
 }  // namespace quotaman

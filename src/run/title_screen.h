@@ -3,21 +3,12 @@
 #pragma once
 
 #include "console/console.h"
-#include "run/report_settings.h"
+#include "shared/report_settings.h"
 
 namespace quotaman {
 
-class TitleScreen {
- public:
-  TitleScreen(Console& console, const ReportSettings& settings)
-      : console_(console), settings_(settings) {}
-
-  // Clears, shows the title, waits for ENTER and clears again.
-  void show();
-
- private:
-  Console& console_;
-  const ReportSettings& settings_;
-};
+// Clears, shows the title (its groups of lines in colours of their own in
+// colour mode), waits for ENTER and clears again.
+void TitleScreen(Console& console, const ReportSettings& settings);
 
 }  // namespace quotaman

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_error.h"
+#include "shared/run_error.h"
 
 namespace quotaman {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/fake_devices.h"
+#include "support/fake_users_file.h"
 #include "support/screen_text.h"
 #include "support/users_files.h"
 
@@ -15,16 +15,10 @@ namespace quotaman {
 namespace {
 
 using testing::ConsoleRig;
-using testing::fileExists;
-using testing::readFile;
-using testing::RecordFields;
 using testing::recordText;
-using testing::TempDir;
-using testing::UnchangedFileGuard;
-using testing::writeFile;
 
-UserRecord recordOf(const RecordFields& fields) {
-  return UserRecord(testing::recordBytes(fields));
+UserRecord recordOf(const UserFields& fields) {
+  return testing::userRecord(fields);
 }
 
 TEST(ComputeUserRatioTest, IsTheFloorOfDownloadsPerUpload) {
@@ -155,24 +149,21 @@ class RecordScannerTest : public ::testing::Test {
   }
 
   int scan(ConsoleRig& rig) {
-    UsersFile file(dir_.path());
+    UsersFile file(board_);
     file.open();
-    RecordScanner scanner(
+    const int scanned = RecordScanner::run(
         rig.console, file, settings_, choice_,
         [&](float recordNumber, const UserRecord& record, float userRatio) {
           EXPECT_EQ(rig.tones.tones().size(), 80u)
               << "the whole burst is handed over before the first line";
           details_.push_back({recordNumber, std::string(record.userName()), userRatio});
         });
-    const int scanned = scanner.run();
     lastRecord_ = file.record();
     file.close();
     return scanned;
   }
 
-  std::string usersPath() const { return dir_.file("USERS"); }
-
-  TempDir dir_;
+  testing::FakeUsersFile board_;
   ReportSettings settings_;
   ReportChoice choice_;
   std::vector<Detail> details_;
@@ -183,35 +174,32 @@ std::string padded(const std::string& name) {
   return name + std::string(25 - name.size(), ' ');
 }
 
-TEST_F(RecordScannerTest, NoFileOrAnEmptyOneExaminesNothing) {
-  for (bool createFirst : {false, true}) {
-    SCOPED_TRACE(createFirst ? "empty USERS" : "no USERS");
-    TempDir dir;
-    std::optional<UnchangedFileGuard> unchanged;
-    if (createFirst) {
-      writeFile(dir.file("USERS"), "");
-      unchanged.emplace(dir.file("USERS"));
-    }
-    ConsoleRig rig;
-    UsersFile file(dir.path());
-    file.open();
-    int details = 0;
-    RecordScanner scanner(rig.console, file, settings_, choice_,
-                          [&](float, const UserRecord&, float) { ++details; });
-    EXPECT_EQ(scanner.run(), 0);
-    file.close();
-    EXPECT_EQ(details, 0);
-    EXPECT_EQ(testing::screenText(rig.console.screen()), "reading USERS file ....");
-    EXPECT_EQ(rig.tones.tones().size(), 80u);
-    ASSERT_TRUE(fileExists(dir.file("USERS")));
-    EXPECT_EQ(readFile(dir.file("USERS")), "");
-  }
+TEST_F(RecordScannerTest, AnEmptyFileExaminesNothing) {
+  ConsoleRig rig;
+  EXPECT_EQ(scan(rig), 0);
+  EXPECT_TRUE(details_.empty());
+  EXPECT_EQ(testing::screenText(rig.console.screen()), "reading USERS file ....");
+  EXPECT_EQ(rig.tones.tones().size(), 80u);
+  EXPECT_EQ(board_.reads(), std::vector<long>{1});
+}
+
+// A disk that fails in the middle of the scan: the records before it have
+// had their lines, the failure goes on to the caller with its number, and
+// nothing after it is read.
+TEST_F(RecordScannerTest, AReadFailureEndsTheScanWithItsErrorNumber) {
+  board_.setBytes(recordText({"FIRST", 30, 1, 0, 12}) + recordText({"SECOND", 30, 1, 1, 50}) +
+                  recordText({"THIRD", 30, 1, 1, 150}));
+  board_.failReadFrom(2, ErrorNumber::diskMediaFault);
+  ConsoleRig rig;
+  EXPECT_EQ(testing::runErrorOf([&] { scan(rig); }), 72);
+  ASSERT_EQ(details_.size(), 1u);
+  EXPECT_EQ(details_[0].userName, padded("FIRST"));
+  EXPECT_EQ(board_.reads(), (std::vector<long>{1, 2}));
 }
 
 TEST_F(RecordScannerTest, ThreeRecordsAndAPartialOneGiveThree) {
-  writeFile(usersPath(), recordText({"FIRST", 30, 1, 0, 12}) + recordText({"SECOND", 30, 1, 1, 5}) +
-                             recordText({"THIRD", 30, 1, 1, 150}) + std::string(100, '\x01'));
-  UnchangedFileGuard guard(usersPath());
+  board_.setBytes(recordText({"FIRST", 30, 1, 0, 12}) + recordText({"SECOND", 30, 1, 1, 5}) +
+                  recordText({"THIRD", 30, 1, 1, 150}) + std::string(100, '\x01'));
   ConsoleRig rig;
   EXPECT_EQ(scan(rig), 3);
   ASSERT_EQ(details_.size(), 2u);
@@ -230,14 +218,13 @@ TEST_F(RecordScannerTest, ThreeRecordsAndAPartialOneGiveThree) {
 TEST_F(RecordScannerTest, EachReportSelectsItsCallersInRecordOrder) {
   // The three reports over one small board, ratio limit 10, LOW level 10,
   // NEW level 20.
-  writeFile(usersPath(), recordText({"HOG", 30, 5, 2, 40}) +             // 1: ratio 20
-                             recordText({"LOWOK", 10, 5, 3, 30}) +       // 2: low, ratio 10
-                             recordText({"LOWHOG", 10, 5, 1, 11}) +      // 3: low, ratio 11
-                             recordText({"LOWNOUL", 10, 5, 0, 3}) +      // 4: low, no uploads
-                             recordText({"NEWUL", 20, 1, 1, 0}) +        // 5: new, an upload
-                             recordText({"NEWNOUL", 20, 1, 0, 0}) +      // 6: new, no uploads
-                             recordText({"NEWNEG", 20, 1, 0xFFFF, 5}));  // 7: new, uploads -1
-  UnchangedFileGuard guard(usersPath());
+  board_.setBytes(recordText({"HOG", 30, 5, 2, 40}) +         // 1: ratio 20
+                  recordText({"LOWOK", 10, 5, 3, 30}) +       // 2: low, ratio 10
+                  recordText({"LOWHOG", 10, 5, 1, 11}) +      // 3: low, ratio 11
+                  recordText({"LOWNOUL", 10, 5, 0, 3}) +      // 4: low, no uploads
+                  recordText({"NEWUL", 20, 1, 1, 0}) +        // 5: new, an upload
+                  recordText({"NEWNOUL", 20, 1, 0, 0}) +      // 6: new, no uploads
+                  recordText({"NEWNEG", 20, 1, 0xFFFF, 5}));  // 7: new, uploads -1
   struct Case {
     const char* name;
     ReportKind kind;
@@ -268,8 +255,7 @@ TEST_F(RecordScannerTest, StopsAfterRecord9999) {
   for (int n = 1; n <= 10000; ++n) {
     contents += recordText({"CALLER " + std::to_string(n), 30, n, 0, 12});
   }
-  writeFile(usersPath(), contents);
-  UnchangedFileGuard guard(usersPath());
+  board_.setBytes(contents);
   ConsoleRig rig;
   EXPECT_EQ(scan(rig), 9999);
   ASSERT_EQ(details_.size(), 9999u);
@@ -281,8 +267,7 @@ TEST_F(RecordScannerTest, StopsAfterRecord9999) {
 }
 
 TEST_F(RecordScannerTest, AnnouncesTheScanAndSoundsTheSameBurstEveryRun) {
-  writeFile(usersPath(), recordText({"HOG", 30, 5, 0, 40}));
-  UnchangedFileGuard guard(usersPath());
+  board_.setBytes(recordText({"HOG", 30, 5, 0, 40}));
   std::vector<std::vector<Tone>> bursts;
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));

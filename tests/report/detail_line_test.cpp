@@ -14,6 +14,7 @@
 #include "report/report_rig.h"
 #include "report/report_trailer.h"
 #include "support/screen_text.h"
+#include "support/users_files.h"
 
 namespace quotaman::testing {
 namespace {
@@ -35,30 +36,30 @@ TEST(DetailLine, ItemsAndOverflowOnBothDevices) {
   };
   const std::string dora = "DORA HEMLOCK             ";
   const std::vector<Case> cases = {
-      {"all fields fit: 67 columns", 12, makeUser("DORA HEMLOCK", 20, 87, 3, 45), 15,
+      {"all fields fit: 67 columns", 12, userRecord({"DORA HEMLOCK", 20, 87, 3, 45}), 15,
        "  12  " + dora + "   3      45      20    15:1      87\r\n\r\n",
        "  12  " + dora + "   3      45      20    15:1      87", 2},
       // "%150 " takes five positions for the ratio's two: everything after
       // it stands three columns further right.
-      {"ratio 150 overflows", 1, makeUser("DORA HEMLOCK", 10, 5, 0, 150), 150,
+      {"ratio 150 overflows", 1, userRecord({"DORA HEMLOCK", 10, 5, 0, 150}), 150,
        "   1  " + dora + "   0     150      10    %150 :1       5\r\n\r\n",
        "   1  " + dora + "   0     150      10    %150 :1       5", 2},
-      {"negative values that fit", 2, makeUser("DORA HEMLOCK", 10, -15, -5, 12), -3,
+      {"negative values that fit", 2, userRecord({"DORA HEMLOCK", 10, -15, -5, 12}), -3,
        "   2  " + dora + "  -5      12      10    -3:1     -15\r\n\r\n",
        "   2  " + dora + "  -5      12      10    -3:1     -15", 2},
-      {"negative values that overflow", 9999, makeUser("DORA HEMLOCK", 255, 0, 4, -1000), -250,
+      {"negative values that overflow", 9999, userRecord({"DORA HEMLOCK", 255, 0, 4, -1000}), -250,
        "9999  " + dora + "   4    %-1000      255    %-250 :1       0\r\n\r\n",
        "9999  " + dora + "   4    %-1000      255    %-250 :1       0", 2},
       // Exactly 80 columns: the last character ends the line at once, so the
       // line end that follows makes an empty line on both devices.
-      {"line of exactly 80", 3, makeUser("DORA HEMLOCK", 10, -32768, -1, -32768), 32768,
+      {"line of exactly 80", 3, userRecord({"DORA HEMLOCK", 10, -32768, -1, -32768}), 32768,
        "   3  " + dora + "  -1    %-32768       10    %32768 :1    %-32768 \r\n\r\n\r\n",
        "   3  " + dora + "  -1    %-32768       10    %32768 :1    %-32768", 3},
       // The calls would end in column 81: the item starts a new line, whole.
-      {"last item carried over", 4, makeUser("DORA HEMLOCK", 10, -32768, 0, -32768), -32768,
+      {"last item carried over", 4, userRecord({"DORA HEMLOCK", 10, -32768, 0, -32768}), -32768,
        "   4  " + dora + "   0    %-32768       10    %-32768 :1    \r\n%-32768 \r\n\r\n",
        "   4  " + dora + "   0    %-32768       10    %-32768 :1\n%-32768", 3},
-      {"name bytes unchanged", 5, makeUser(oddName, 10, 1, 1, 20), 20,
+      {"name bytes unchanged", 5, userRecord({oddName, 10, 1, 1, 20}), 20,
        "   5  " + oddName + "   1      20      10    20:1       1\r\n\r\n",
        "   5  " + oddName + "   1      20      10    20:1       1", 2},
   };
@@ -96,7 +97,7 @@ TEST(DetailLine, OutputModeChoosesDevices) {
     }
     PrinterPager::firstHeader(rig.output);
     for (int n = 1; n <= 20; ++n) {
-      DetailLine(rig.output, static_cast<float>(n), makeUser("ROWAN TEASEL", 20, 3, 1, 40), 40);
+      DetailLine(rig.output, static_cast<float>(n), userRecord({"ROWAN TEASEL", 20, 3, 1, 40}), 40);
     }
     ReportTrailer(rig.output, 20);
     FinalPaperFeed(rig.output);
@@ -126,7 +127,7 @@ TEST(DetailLine, PrinterGetsTheLineBeforeTheScreenWaits) {
   ReportRig rig("B");
   PrinterPager::firstHeader(rig.output);
   auto show = [&](int n) {
-    DetailLine(rig.output, static_cast<float>(n), makeUser("ROWAN TEASEL", 20, 3, 1, 40), 40);
+    DetailLine(rig.output, static_cast<float>(n), userRecord({"ROWAN TEASEL", 20, 3, 1, 40}), 40);
   };
   for (int n = 1; n <= 15; ++n) {
     show(n);

@@ -12,6 +12,7 @@
 #include "report/report_rig.h"
 #include "report/report_trailer.h"
 #include "support/screen_text.h"
+#include "support/users_files.h"
 
 namespace quotaman::testing {
 namespace {
@@ -41,9 +42,9 @@ struct Selected {
   float userRatio;
 };
 
-const Selected quill{12, makeUser("SAMUEL QUILL", 20, 87, 3, 45), 15};
-const Selected bramble{40, makeUser("OTTO BRAMBLE", 10, 5, 0, 12), 12};
-const Selected fernleaf{7, makeUser("WANDA FERNLEAF", 10, 140, 10, 31), 3};
+const Selected quill{12, userRecord({"SAMUEL QUILL", 20, 87, 3, 45}), 15};
+const Selected bramble{40, userRecord({"OTTO BRAMBLE", 10, 5, 0, 12}), 12};
+const Selected fernleaf{7, userRecord({"WANDA FERNLEAF", 10, 140, 10, 31}), 3};
 const std::string quillLine = "  12  SAMUEL QUILL                3      45      20    15:1      87";
 const std::string brambleLine =
     "  40  OTTO BRAMBLE                0      12      10    12:1       5";
@@ -66,8 +67,8 @@ void printReport(ReportRig& rig, const std::vector<Selected>& selected, float re
 std::vector<Selected> manyCallers(int n) {
   std::vector<Selected> selected;
   for (int i = 1; i <= n; ++i) {
-    selected.push_back(
-        {static_cast<float>(i), makeUser("CALLER", 20, i, 1, 50 + i), static_cast<float>(50 + i)});
+    selected.push_back({static_cast<float>(i), userRecord({"CALLER", 20, i, 1, 50 + i}),
+                        static_cast<float>(50 + i)});
   }
   return selected;
 }

@@ -13,6 +13,7 @@
 #include "report/report_trailer.h"
 #include "report/screen_pager.h"
 #include "support/screen_text.h"
+#include "support/users_files.h"
 
 namespace quotaman::testing {
 namespace {
@@ -33,7 +34,7 @@ const std::string headerRows = titleRow + "\n" + settingsRow + "\n" + subtitleRo
 // n calls. Its expected row is laid out by printf, independently of the
 // report code, in the columns of the column header.
 UserRecord caller(int n) {
-  return makeUser("CALLER", 20, n, 1, 50 + n);
+  return userRecord({"CALLER", 20, n, 1, 50 + n});
 }
 std::string callerRow(int n) {
   char row[96];

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/posix_users_file.h"
 #include "run/run_driver.h"
 #include "support/fake_devices.h"
 #include "support/heap_usage.h"
@@ -22,8 +23,6 @@
 namespace quotaman {
 namespace {
 
-using testing::RecordFields;
-
 constexpr int boardSize = 9999;
 constexpr int callersPerSheet = 27;
 constexpr int callersPerPage = 15;
@@ -31,12 +30,12 @@ constexpr int sheetLines = 66;
 
 // Caller n has one upload and 2 to 91 downloads, so with a ratio limit of 0
 // every caller is a violator and every field fits.
-RecordFields caller(int n) {
-  return RecordFields{"CALLER " + std::to_string(n), 10, n % 500, 1, 2 + n % 90};
+UserFields caller(int n) {
+  return UserFields{"CALLER " + std::to_string(n), 10, n % 500, 1, 2 + n % 90};
 }
 
 std::string detailText(int n) {
-  const RecordFields c = caller(n);
+  const UserFields c = caller(n);
   char text[96];
   std::snprintf(text, sizeof text, "%4d  %-25s%4d    %4d    %4d    %2d:1    %4d", n,
                 c.userName.c_str(), c.uploads, c.downloads, c.securityLevel, c.downloads,
@@ -180,7 +179,8 @@ TEST(FullBoard, NineThousandNineHundredNinetyNineCallersToBothOutputsTypedAhead)
   QuietDisplay display;
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
   keyboard.screen = &console.screen();
-  RunDriver driver(console, board.path());
+  PosixUsersFile usersFile(board.path());
+  RunDriver driver(console, usersFile);
 
   // Monochrome, the title's ENTER, limit 0, levels 10 and 20, both outputs,
   // confirmed, report 1; then one ENTER for each of pages 2 to 667 and one

@@ -17,7 +17,7 @@ TEST(ReportMenu, ShowsTheThreeReportsWithTheLimit) {
   settings.ratioLimit = 99;
   ReportChoice choice;
   rig.keyboard.typeLine("1");
-  ReportMenu(rig.console, settings, choice).chooseReport();
+  ReportMenu::chooseReport(rig.console, settings, choice);
   EXPECT_EQ(screenText(rig.console.screen()),
             "\n"
             "\n"
@@ -59,7 +59,7 @@ TEST(ReportMenu, OnlyTwoAndThreeSetATitle) {
     ReportSettings settings;
     ReportChoice choice;
     rig.keyboard.typeLine(c.typed);
-    ReportMenu(rig.console, settings, choice).chooseReport();
+    ReportMenu::chooseReport(rig.console, settings, choice);
     EXPECT_EQ(choice.reportKind, c.kind);
     EXPECT_EQ(choice.reportTitle, c.title);
     EXPECT_EQ(rig.keyboard.waits(), static_cast<int>(std::string(c.typed).size()) + 1)

@@ -3,7 +3,6 @@
 #include "run/run_driver.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_devices.h"
+#include "support/fake_users_file.h"
 #include "support/screen_text.h"
 #include "support/users_files.h"
 
@@ -19,14 +19,13 @@ namespace quotaman {
 namespace {
 
 using testing::ConsoleRig;
-using testing::RecordFields;
 using testing::rowText;
 using testing::screenText;
 
 // Five callers, one for each rule and boundary: with a ratio limit of 10,
 // LOW level 10 and NEW level 20 the violators are 1 and 4, the LOW user is 2
 // and the NEW user is 3; caller 5 sits exactly on the limit.
-const std::vector<RecordFields> boardCallers = {
+const std::vector<UserFields> boardCallers = {
     {"ALICE ANYBODY", 10, 5, 2, 30},     {"BOB BYSTANDER", 10, 7, 4, 20},
     {"CAROL CASUAL", 20, 3, 1, 0},       {"DAN DOWNLOADER", 20, 9, 0, 150},
     {"EVE EVENHANDED", 30, 12, 10, 100},
@@ -37,7 +36,7 @@ std::string padded(const std::string& name) {
 }
 
 // A detail line as the report lays it out, for values that fit their fields.
-std::string detailText(int number, const RecordFields& c, int ratio) {
+std::string detailText(int number, const UserFields& c, int ratio) {
   char text[128];
   std::snprintf(text, sizeof text, "%4d  %s%4d    %4d    %4d    %2d:1    %4d", number,
                 padded(c.userName).c_str(), c.uploads, c.downloads, c.securityLevel, ratio,
@@ -71,15 +70,18 @@ std::string emptyPrinterLines(int count) {
   return bytes;
 }
 
-struct RunRig : ConsoleRig {
-  testing::TempDir board;
-  RunDriver driver{console, board.path()};
+std::string boardBytes(const std::vector<UserFields>& callers) {
+  std::string bytes;
+  for (const UserFields& caller : callers) bytes += testing::recordText(caller);
+  return bytes;
+}
 
-  explicit RunRig(const std::vector<RecordFields>& callers = boardCallers) {
-    std::string bytes;
-    for (const RecordFields& caller : callers) bytes += testing::recordText(caller);
-    testing::writeFile(board.file("USERS"), bytes);
-  }
+struct RunRig : ConsoleRig {
+  testing::FakeUsersFile board;
+  RunDriver driver{console, board};
+
+  explicit RunRig(const std::vector<UserFields>& callers = boardCallers)
+      : board(boardBytes(callers)) {}
 
   // The answers of one pass through the questions.
   RunRig& answer(const char* color, const char* output, const char* confirm = "Y") {
@@ -89,8 +91,9 @@ struct RunRig : ConsoleRig {
   }
 
   std::optional<int> runToEnd() {
-    testing::UnchangedFileGuard unchanged(board.file("USERS"));
-    return testing::exitStatusOf([&] { driver.run(); });
+    const std::optional<int> status = testing::exitStatusOf([&] { driver.run(); });
+    EXPECT_FALSE(board.isOpen()) << "USERS is closed by the end of every run";
+    return status;
   }
 };
 
@@ -177,7 +180,7 @@ TEST(RunDriver, BothOutputsLowUsersReport) {
 }
 
 TEST(RunDriver, NewUsersReportWithNothingOnTheScreenPage) {
-  RunRig rig(std::vector<RecordFields>{{"ZED ZERO", 20, 1, 0, 0}});
+  RunRig rig(std::vector<UserFields>{{"ZED ZERO", 20, 1, 0, 0}});
   rig.answer("Y", "S").keyboard.typeLine("3").typeLine("");
   EXPECT_EQ(rig.runToEnd(), 0);
   const PcScreen* trailer = rig.display.lastWaitScreenWith("press ENTER to continue");
@@ -228,14 +231,13 @@ TEST(RunDriver, RejectedSummaryStartsOverWithoutPrinting) {
 TEST(RunDriver, PrinterIoErrorAtTheFirstHeaderGivesTheDosLine) {
   RunRig rig;
   rig.printer.failAfter(0, PrinterStatus::IoError);
-  std::remove(rig.board.file("USERS").c_str());
   rig.answer("N", "B").keyboard.typeLine("1");
-  EXPECT_EQ(testing::exitStatusOf([&] { rig.driver.run(); }), exitFailed);
+  EXPECT_EQ(rig.runToEnd(), exitFailed);
   const PcScreen& last = rig.console.screen();
   EXPECT_EQ(rowText(last, 12), "ENTER YOUR SELECTION  (1,2,3) ? 1");
   EXPECT_EQ(rowText(last, 13), "Cannot be executed while shelled to DOS");
   EXPECT_EQ(rowText(last, 14), "");
-  EXPECT_FALSE(testing::fileExists(rig.board.file("USERS"))) << "USERS is never opened";
+  EXPECT_EQ(rig.board.opens(), 0) << "USERS is never opened";
 }
 
 TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
@@ -245,10 +247,9 @@ TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
     int reportRow;
   };
   const Case cases[] = {
-      {"USERS cannot be opened (a directory)",
+      {"USERS cannot be opened",
        [](RunRig& rig) {
-         std::remove(rig.board.file("USERS").c_str());
-         ASSERT_EQ(mkdir(rig.board.file("USERS").c_str(), 0755), 0);
+         rig.board.failOpen(ErrorNumber::otherFileRefusal);
          rig.answer("Y", "S").keyboard.typeLine("1");
        },
        14},
@@ -265,12 +266,7 @@ TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
     SCOPED_TRACE(c.name);
     RunRig rig;
     c.setUp(rig);
-    std::optional<testing::UnchangedFileGuard> unchanged;
-    struct stat info {};
-    if (::stat(rig.board.file("USERS").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      unchanged.emplace(rig.board.file("USERS"));
-    }
-    EXPECT_EQ(testing::exitStatusOf([&] { rig.driver.run(); }), exitFailed);
+    EXPECT_EQ(rig.runToEnd(), exitFailed);
     const PcScreen& last = rig.console.screen();
     EXPECT_EQ(rowText(last, c.reportRow), "Error 19  at pgm-ctr: 5196");
     EXPECT_EQ(last.cell(c.reportRow, 1).attribute, 7);
@@ -279,8 +275,56 @@ TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
   }
 }
 
+// A disk that fails while the scan reads record 3, after record 1 has had
+// its line: error 57 is the line about DOS, any other number the report of
+// error 19. Either way the lines already out stay, and neither the trailer,
+// the closing screen nor the paper feed follows.
+TEST(RunDriver, AReadFailureInTheMiddleOfTheScanEndsTheRun) {
+  struct Case {
+    const char* name;
+    const char* output;
+    ErrorNumber error;
+    int endRow;  // where the ending line stands
+    std::string endLine;
+  };
+  const std::string dosLine = "Cannot be executed while shelled to DOS";
+  const std::string fatalLine = "Error 19  at pgm-ctr: 5196";
+  const Case cases[] = {
+      {"screen, device I/O error", "S", ErrorNumber::deviceIoError, 9, dosLine},
+      {"screen, media fault", "S", ErrorNumber::diskMediaFault, 10, fatalLine},
+      {"printer, device I/O error", "P", ErrorNumber::deviceIoError, 14, dosLine},
+      {"printer, media fault", "P", ErrorNumber::diskMediaFault, 15, fatalLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRig rig;
+    rig.board.failReadFrom(3, c.error);
+    rig.answer("N", c.output).keyboard.typeLine("1");
+    EXPECT_EQ(rig.runToEnd(), exitFailed);
+    EXPECT_EQ(rig.board.reads(), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(rig.board.closes(), 1);
+
+    const PcScreen& last = rig.console.screen();
+    EXPECT_EQ(rowText(last, c.endRow), c.endLine);
+    EXPECT_EQ(last.cursorRow(), c.endRow + (c.endLine == dosLine ? 1 : 0));
+    if (std::string(c.output) == "S") {
+      EXPECT_EQ(rowText(last, 8), detailText(1, boardCallers[0], 15)) << "the line printed stays";
+      EXPECT_EQ(rig.printer.sends(), 0);
+    } else {
+      EXPECT_EQ(rowText(last, 13), "reading USERS file ....");
+      EXPECT_EQ(rig.printer.bytes(),
+                "\r\n" + printerHeader("") + detailText(1, boardCallers[0], 15) + "\r\n\r\n")
+          << "no count line and no feed";
+    }
+    for (int row = 1; row <= screenRows; ++row) {
+      EXPECT_EQ(rowText(last, row).find("USER records scanned"), std::string::npos) << row;
+      EXPECT_NE(rowText(last, row), closingTop) << row;
+    }
+  }
+}
+
 TEST(RunDriver, CtrlBreakDuringTheScanEndsAtTheNextItem) {
-  std::vector<RecordFields> callers(30, RecordFields{"VICTOR VIOLATOR", 10, 1, 1, 50});
+  std::vector<UserFields> callers(30, UserFields{"VICTOR VIOLATOR", 10, 1, 1, 50});
   RunRig rig(callers);
   rig.answer("N", "P").keyboard.typeLine("1");
   // Ctrl-Break pressed while the third detail line goes to the printer.

@@ -14,13 +14,14 @@ using testing::screenText;
 
 struct DialogRig : ConsoleRig {
   ReportSettings settings;
-  SettingsDialog dialog{console, settings};
+  void askColor() { SettingsDialog::askColor(console, settings); }
+  bool askSettings() { return SettingsDialog::askSettings(console, settings); }
 };
 
 TEST(SettingsDialogColor, AcceptsOnlyTheFourLettersAndRetriesOnTheNextLine) {
   DialogRig rig;
   rig.keyboard.typeLine("yes").typeLine("Y ").typeLine("").typeLine("1").typeLine("  y");
-  rig.dialog.askColor();
+  rig.askColor();
   EXPECT_EQ(rig.settings.colorAnswer, "y") << "leading blanks are dropped";
   EXPECT_TRUE(rig.settings.colorMode);
   const PcScreen* asked = rig.display.lastWaitScreenWith("  y");
@@ -50,7 +51,7 @@ TEST(SettingsDialogColor, YesClearsInBlueAndNoChangesNothing) {
     SCOPED_TRACE(c.answer);
     DialogRig rig;
     rig.keyboard.typeLine(c.answer);
-    rig.dialog.askColor();
+    rig.askColor();
     EXPECT_EQ(rig.settings.colorMode, c.colorMode);
     EXPECT_EQ(rig.console.screen().attribute(), c.attribute);
     EXPECT_EQ(rowText(rig.console.screen(), 1), c.rowOne);
@@ -63,7 +64,7 @@ TEST(SettingsDialogSettings, TheQuestionsTheEchoAndTheSummary) {
   DialogRig rig;
   rig.settings.colorAnswer = "Y";
   rig.keyboard.typeLine("10").typeLine("10").typeLine("20").typeLine("S").typeLine("Y");
-  EXPECT_TRUE(rig.dialog.askSettings());
+  EXPECT_TRUE(rig.askSettings());
 
   const PcScreen* questions = rig.display.lastWaitScreenWith("(P,S,B) ? S");
   ASSERT_NE(questions, nullptr);
@@ -121,7 +122,7 @@ TEST(SettingsDialogSettings, RatioCap) {
     SCOPED_TRACE(c.typed);
     DialogRig rig;
     rig.keyboard.typeLine(c.typed).typeLine("1").typeLine("2").typeLine("B").typeLine("");
-    EXPECT_TRUE(rig.dialog.askSettings());
+    EXPECT_TRUE(rig.askSettings());
     EXPECT_EQ(rig.settings.ratioLimit, c.limit);
     const PcScreen* questions = rig.display.lastWaitScreenWith("(P,S,B) ? B");
     ASSERT_NE(questions, nullptr);
@@ -137,7 +138,7 @@ TEST(SettingsDialogSettings, OutputModeRetriesUntilALetterFits) {
   rig.keyboard.typeLine("10").typeLine("10").typeLine("20");
   rig.keyboard.typeLine("x").typeLine("PS").typeLine("P ").typeLine("").typeLine("b");
   rig.keyboard.typeLine("no");
-  EXPECT_TRUE(rig.dialog.askSettings());
+  EXPECT_TRUE(rig.askSettings());
   EXPECT_EQ(rig.settings.outputMode.letter, "b");
   const PcScreen* retries = rig.display.lastWaitScreenWith("(P,S,B) ? b");
   ASSERT_NE(retries, nullptr);
@@ -166,7 +167,7 @@ TEST(SettingsDialogSettings, SummaryLinesFollowTheAnswers) {
     DialogRig rig;
     rig.settings.colorAnswer = c.colorAnswer;
     rig.keyboard.typeLine("2.5").typeLine("10.5").typeLine("&H14").typeLine(c.output).typeLine("Y");
-    rig.dialog.askSettings();
+    rig.askSettings();
     EXPECT_EQ(rowText(rig.console.screen(), 4), c.modeLine);
     EXPECT_EQ(rowText(rig.console.screen(), 5),
               "Search will be for USER's who have above a  2.5 :1 ratio");
@@ -189,14 +190,14 @@ TEST(SettingsDialogSettings, OnlyNOrLowerNRejectsTheSummary) {
     SCOPED_TRACE(c.answer);
     DialogRig rig;
     rig.keyboard.typeLine("1").typeLine("1").typeLine("1").typeLine("S").typeLine(c.answer);
-    EXPECT_EQ(rig.dialog.askSettings(), c.confirmed);
+    EXPECT_EQ(rig.askSettings(), c.confirmed);
   }
 }
 
 TEST(SettingsDialogSettings, ANumberBeyondSinglePrecisionFails) {
   DialogRig rig;
   rig.keyboard.typeLine("10").typeLine("1E39");
-  EXPECT_EQ(testing::runErrorOf([&] { rig.dialog.askSettings(); }), 6);
+  EXPECT_EQ(testing::runErrorOf([&] { rig.askSettings(); }), 6);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(TitleScreen, EndsWithTheNameOnRow3AndThePromptOnRow24) {
   settings.colorMode = true;
   rig.console.setColors(15, 1);
   rig.keyboard.typeLine("ignored");
-  TitleScreen(rig.console, settings).show();
+  TitleScreen(rig.console, settings);
 
   const PcScreen* waiting = rig.display.lastWaitScreenWith("Press ENTER to continue");
   ASSERT_NE(waiting, nullptr);
@@ -59,7 +59,7 @@ TEST(TitleScreen, MonochromeChangesNoColour) {
   ConsoleRig rig;
   ReportSettings settings;
   rig.keyboard.typeLine("");
-  TitleScreen(rig.console, settings).show();
+  TitleScreen(rig.console, settings);
   const PcScreen* waiting = rig.display.lastWaitScreenWith("Press ENTER to continue");
   ASSERT_NE(waiting, nullptr);
   for (int row = 1; row <= screenRows; ++row) {
@@ -76,7 +76,7 @@ TEST(ClosingScreen, TwentyOneLinesWithTheirIndentsAndColours) {
     ReportSettings settings;
     settings.colorMode = colorMode;
     if (colorMode) rig.console.setColors(14, 1);
-    ClosingScreen(rig.console, settings).show();
+    ClosingScreen(rig.console, settings);
     const PcScreen& screen = rig.console.screen();
     EXPECT_EQ(rowText(screen, 3),
               "This software represents LAMPLIGHT.  If you find it useful, let");

@@ -60,26 +60,12 @@ bool fileExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-UserRecord::Bytes recordBytes(const RecordFields& fields) {
-  UserRecord::Bytes bytes;
-  bytes.fill(fields.junk);
-  for (std::size_t i = 0; i < userNameLength; ++i) {
-    bytes[userNameOffset + i] =
-        i < fields.userName.size() ? static_cast<std::uint8_t>(fields.userName[i]) : ' ';
-  }
-  bytes[securityLevelOffset] = static_cast<std::uint8_t>(fields.securityLevel);
-  auto put16 = [&](std::size_t offset, int value) {
-    bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-  };
-  put16(timesOnOffset, fields.timesOn);
-  put16(uploadsOffset, fields.uploads);
-  put16(downloadsOffset, fields.downloads);
-  return bytes;
+UserRecord userRecord(const UserFields& fields) {
+  return UserRecord(encodeUserRecord(fields, testJunk));
 }
 
-std::string recordText(const RecordFields& fields) {
-  const UserRecord::Bytes bytes = recordBytes(fields);
+std::string recordText(const UserFields& fields) {
+  const UserRecord::Bytes bytes = encodeUserRecord(fields, testJunk);
   return {bytes.begin(), bytes.end()};
 }
 

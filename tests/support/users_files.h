@@ -33,20 +33,13 @@ void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
-// The five fields of a record; everything else is filled with `junk`, a
-// byte that no field of a test expects, so that reading from the wrong
-// offset shows.
-struct RecordFields {
-  std::string userName;  // padded with blanks to 25 bytes
-  int securityLevel = 0;
-  int timesOn = 0;
-  int uploads = 0;    // -32768..65535, stored as 16 bits
-  int downloads = 0;  // -32768..65535, stored as 16 bits
-  std::uint8_t junk = 0xA5;
-};
+// The byte a test's records carry outside their five fields: one that no
+// field of a test expects, so that reading from the wrong offset shows.
+inline constexpr std::uint8_t testJunk = 0xA5;
 
-UserRecord::Bytes recordBytes(const RecordFields& fields);
-std::string recordText(const RecordFields& fields);  // the same 400 bytes as a string
+// A record of the five fields with testJunk everywhere else.
+UserRecord userRecord(const UserFields& fields);
+std::string recordText(const UserFields& fields);  // the same 400 bytes as a string
 
 // Captures a file's bytes and modification time, and at scope end fails the
 // test unless both are exactly as captured. The program must leave USERS

@@ -1,0 +1,46 @@
+// The board's USERS file on disk, through the POSIX file calls: found in a
+// directory without regard to case, opened for reading and writing,
+// created empty when missing, read with pread. Operating-system adapter of
+// UsersFilePort.
+#pragma once
+
+#include <string>
+
+#include "records/users_file_port.h"
+#include "shared/run_error.h"
+
+namespace quotaman {
+
+// The error number a failed file call carries to the error trap, sorted
+// from the system's errno.
+ErrorNumber usersFileErrorNumber(int errnoValue);
+
+class PosixUsersFile : public UsersFilePort {
+ public:
+  static constexpr const char* fileName = "USERS";
+
+  // The file is looked for in `directory`; the run uses the current one.
+  explicit PosixUsersFile(std::string directory = ".");
+  ~PosixUsersFile() override;
+  PosixUsersFile(const PosixUsersFile&) = delete;
+  PosixUsersFile& operator=(const PosixUsersFile&) = delete;
+
+  // The name is matched without regard to case, as the board's own system
+  // does; when no file of any case is there, an empty USERS is created
+  // (mode 0666 less the umask), the only thing the program ever writes to
+  // disk. Opening again closes what was open.
+  void open() override;
+  std::size_t read(long recordNumber, RecordBuffer buffer) override;
+  void close() override;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // The path actually opened (it may differ from USERS in case).
+  const std::string& openedPath() const { return openedPath_; }
+
+ private:
+  std::string directory_;
+  std::string openedPath_;
+  int fd_ = -1;
+};
+
+}  // namespace quotaman

@@ -1,0 +1,33 @@
+// The USERS file as the system keeps it: found, opened, read by record
+// number and closed. UsersFile reads the board through this port, so that a
+// test can put a file of its own making, or a disk that fails, behind it;
+// posix_users_file.h is the real file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "records/user_record.h"
+
+namespace quotaman {
+
+using RecordBuffer = std::span<std::uint8_t, userRecordLength>;
+
+class UsersFilePort {
+ public:
+  virtual ~UsersFilePort() = default;
+  // Opens USERS for reading and writing, creating it empty when there is
+  // none. Throws RunError when the file cannot be had.
+  virtual void open() = 0;
+  // Reads record `recordNumber` (1 and up), the bytes from (recordNumber -
+  // 1) x 400 on, into the start of `buffer` and returns how many the file
+  // holds: 400 for a whole record, fewer where the file ends inside or
+  // before it. Throws RunError when the device fails.
+  virtual std::size_t read(long recordNumber, RecordBuffer buffer) = 0;
+  // Closes the file; writes nothing. Throws RunError when the system
+  // reports a failure.
+  virtual void close() = 0;
+};
+
+}  // namespace quotaman

@@ -1,0 +1,56 @@
+// The two ways a run stops early: a failure with its error number, and the
+// end of the program, which unwinds to main so that it can be observed in
+// tests instead of ending the process.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quotaman {
+
+// Every error number the program can raise, by what it means here. The
+// numbers are those of the PC's BASIC run time, which the error trap sorts
+// failures by: 57 alone gets a line of its own, every other one ends in the
+// report for 19.
+enum class ErrorNumber : int {
+  illegalFunctionCall = 5,         // a colour or tone outside its range
+  overflow = 6,                    // a number entry beyond single precision
+  handlerEndedWithoutResume = 19,  // the error trap ended without resuming the run
+  printerTimeOut = 24,             // the printer took nothing for too long
+  printerOutOfPaper = 27,          // the printer (a full disk or device) is out of paper
+  otherFileRefusal = 51,           // any refusal of the file calls without a number of its own
+  deviceIoError = 57,              // the device failed: a general failure, an unknown unit
+  noFreeFileHandle = 67,           // no file handle left
+  diskWriteProtected = 70,         // the disk is write-protected
+  diskNotReady = 71,               // no medium in the drive
+  diskMediaFault = 72,             // bad media
+  fileAccessDenied = 75,           // no right to open or create the file
+  pathNotFound = 76,               // the path does not lead to the file
+};
+
+// A failure of a console or file operation, carrying its error number to
+// the error trap.
+class RunError : public std::runtime_error {
+ public:
+  explicit RunError(ErrorNumber error, const std::string& what = {})
+      : std::runtime_error(what.empty() ? "run error " + std::to_string(static_cast<int>(error))
+                                        : what),
+        error_(error) {}
+  ErrorNumber error() const { return error_; }
+  int number() const { return static_cast<int>(error_); }
+
+ private:
+  ErrorNumber error_;
+};
+
+// Thrown by Console::normalEnd once the tones have played and the files are
+// closed. main turns it into the process's exit status.
+struct ProgramEnd {
+  int exitStatus = 0;
+};
+
+// Exit statuses. A run that ended in the error trap is a failed run.
+inline constexpr int exitCompleted = 0;
+inline constexpr int exitFailed = 1;
+
+}  // namespace quotaman

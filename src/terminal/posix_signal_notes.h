@@ -1,0 +1,42 @@
+// What the signal handlers tell the program's main loop: Ctrl-Break was
+// pressed, the terminal must be drawn again. A handler may do almost nothing
+// safely, so it sets a flag and writes one byte into a pipe (the self-pipe),
+// which wakes a keyboard wait that polls the pipe beside its input.
+// Adapter: a POSIX pipe, written from signal handlers.
+#pragma once
+
+#include <atomic>
+
+namespace quotaman {
+
+class SignalNotes {
+ public:
+  SignalNotes();  // throws std::system_error when no pipe can be made
+  ~SignalNotes();
+  SignalNotes(const SignalNotes&) = delete;
+  SignalNotes& operator=(const SignalNotes&) = delete;
+
+  // These two run inside signal handlers: async-signal-safe.
+  void noteBreak() noexcept;
+  void noteRedraw() noexcept;
+
+  // Ctrl-Break stays noted once pressed.
+  bool breakNoted() const noexcept { return break_.load(); }
+  // True once after each noteRedraw().
+  bool takeRedraw() noexcept { return redraw_.exchange(false); }
+
+  // Readable while a note is unread; poll it beside the input.
+  int wakeFd() const noexcept { return readFd_; }
+  void drainWake() noexcept;
+
+ private:
+  void wake() noexcept;
+
+  static_assert(std::atomic<bool>::is_always_lock_free, "flags are set from signal handlers");
+  std::atomic<bool> break_{false};
+  std::atomic<bool> redraw_{false};
+  int readFd_ = -1;
+  int writeFd_ = -1;
+};
+
+}  // namespace quotaman

@@ -1,0 +1,101 @@
+#include "terminal/posix_terminal_display.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+namespace quotaman {
+
+namespace {
+
+std::int64_t steadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
+                                 std::function<void()> onTerminalGone)
+    : outputFd_(outputFd), notes_(notes), onTerminalGone_(std::move(onTerminalGone)) {
+  measure();
+}
+
+void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
+  lastScreen_ = &screen;
+  takeNotes();
+  if (tooSmall_) {
+    return;  // the model goes on; it is drawn whole once the window is large enough
+  }
+  const std::int64_t nowMs = steadyNowMs();
+  if (!pacer_.due(screen.revision(), reason, nowMs)) {
+    return;
+  }
+  write(frame_.update(screen));
+  pacer_.drawn(screen.revision(), nowMs);
+}
+
+void TerminalDisplay::refresh() {
+  if (lastScreen_ != nullptr) {
+    present(*lastScreen_, DrawReason::Wait);
+  }
+}
+
+void TerminalDisplay::finish(const PcScreen& screen) {
+  lastScreen_ = &screen;
+  takeNotes();
+  if (tooSmall_) {
+    // The screen cannot be shown; at least leave the colours and the cursor
+    // as a normal end would.
+    write(sgrFor(screen.attribute()) + "\x1b[?25h");
+    return;
+  }
+  write(frame_.finish(screen));
+}
+
+void TerminalDisplay::takeNotes() {
+  if (!notes_.takeRedraw()) {
+    return;
+  }
+  measure();
+  frame_.invalidate();
+  pacer_.force();
+}
+
+void TerminalDisplay::measure() {
+  winsize size{};
+  // Output that is no terminal (a file, a pipe) has no size to respect.
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    tooSmall_ = false;
+    return;
+  }
+  tooSmall_ = size.ws_col < screenColumns || size.ws_row < screenRows;
+  if (tooSmall_) {
+    write(frame_.tooSmall(size.ws_col, size.ws_row));
+  }
+}
+
+void TerminalDisplay::write(std::string_view bytes) {
+  // One write() per frame; a terminal may still take it in parts.
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{outputFd_, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else {
+      onTerminalGone_();
+      return;
+    }
+  }
+}
+
+}  // namespace quotaman

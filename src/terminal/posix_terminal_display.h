@@ -1,0 +1,46 @@
+// The PC screen shown on the real terminal: frames built by TerminalFrame
+// (terminal_frame.h, where every byte sent is listed), each written in one
+// write() to the terminal's top-left corner. Adapter of Display: write(2),
+// poll(2) and the TIOCGWINSZ ioctl on the output descriptor.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "console/devices.h"
+#include "console/pc_screen.h"
+#include "terminal/posix_signal_notes.h"
+#include "terminal/terminal_frame.h"
+
+namespace quotaman {
+
+class TerminalDisplay : public Display {
+ public:
+  // onTerminalGone runs when the terminal no longer takes output; it is not
+  // expected to return (TerminalMode::abandon).
+  TerminalDisplay(int outputFd, SignalNotes& notes, std::function<void()> onTerminalGone);
+
+  void present(const PcScreen& screen, DrawReason reason) override;
+
+  // Acts on a resize or a resume noted by the signal handlers: measures the
+  // terminal again and redraws the last screen presented from scratch.
+  void refresh();
+
+  // The last frame, and the terminal left at rest showing it (end of run).
+  void finish(const PcScreen& screen);
+
+ private:
+  void takeNotes();
+  void measure();
+  void write(std::string_view bytes);
+
+  int outputFd_;
+  SignalNotes& notes_;
+  std::function<void()> onTerminalGone_;
+  TerminalFrame frame_;
+  FramePacer pacer_;
+  const PcScreen* lastScreen_ = nullptr;
+  bool tooSmall_ = false;
+};
+
+}  // namespace quotaman

@@ -1,0 +1,50 @@
+// A USERS file in memory behind the records' port, which can be told to fail
+// at its open, at the read of a given record or at its close, as a disk
+// would. It keeps count of what the program asked of it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/users_file_port.h"
+#include "shared/run_error.h"
+
+namespace quotaman::testing {
+
+class FakeUsersFile : public UsersFilePort {
+ public:
+  explicit FakeUsersFile(std::string bytes = {}) : bytes_(std::move(bytes)) {}
+
+  void setBytes(std::string bytes) { bytes_ = std::move(bytes); }
+  void failOpen(ErrorNumber error) { openFailure_ = error; }
+  // The read of record `recordNumber` fails, and every read after it.
+  void failReadFrom(long recordNumber, ErrorNumber error) {
+    readFailureFrom_ = recordNumber;
+    readFailure_ = error;
+  }
+  void failClose(ErrorNumber error) { closeFailure_ = error; }
+
+  void open() override;
+  std::size_t read(long recordNumber, RecordBuffer buffer) override;
+  void close() override;
+
+  bool isOpen() const { return open_; }
+  int opens() const { return opens_; }
+  int closes() const { return closes_; }
+  // The record numbers read, in the order asked for.
+  const std::vector<long>& reads() const { return reads_; }
+
+ private:
+  std::string bytes_;
+  std::optional<ErrorNumber> openFailure_;
+  std::optional<ErrorNumber> readFailure_;
+  long readFailureFrom_ = 0;
+  std::optional<ErrorNumber> closeFailure_;
+  bool open_ = false;
+  int opens_ = 0;
+  int closes_ = 0;
+  std::vector<long> reads_;
+};
+
+}  // namespace quotaman::testing

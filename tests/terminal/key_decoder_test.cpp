@@ -1,0 +1,141 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "support/key_print.h"
+
+namespace quotaman {
+
+namespace {
+
+// One step of input: bytes arriving, or time passing without any.
+struct Step {
+  std::string bytes;
+  int elapsedMs = 0;
+};
+Step bytes(std::string text) {
+  return Step{std::move(text), 0};
+}
+Step wait(int ms) {
+  return Step{"", ms};
+}
+
+using namespace testing::keys;
+
+std::vector<Key> drain(KeyDecoder& decoder) {
+  std::vector<Key> keys;
+  while (const auto key = decoder.next()) keys.push_back(*key);
+  return keys;
+}
+
+TEST(KeyDecoder, BytesAndPausesBecomeKeys) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Key> keys;
+  };
+  const std::vector<Case> cases = {
+      // Printable characters
+      {"letters as typed", {bytes("aZ")}, {chr('a'), chr('Z')}},
+      {"blank and tilde, the ends of the range", {bytes(" ~")}, {chr(' '), chr('~')}},
+      {"digits and punctuation", {bytes("1,&")}, {chr('1'), chr(','), chr('&')}},
+      // Enter
+      {"CR is Enter", {bytes("\r")}, {enter}},
+      {"LF is Enter", {bytes("\n")}, {enter}},
+      {"CR LF is one Enter", {bytes("a\r\nb")}, {chr('a'), enter, chr('b')}},
+      {"CR LF split over two reads", {bytes("\r"), wait(5), bytes("\n")}, {enter}},
+      {"LF CR is two", {bytes("\n\r")}, {enter, enter}},
+      {"CR CR LF is two", {bytes("\r\r\n")}, {enter, enter}},
+      {"LF LF is two", {bytes("\n\n")}, {enter, enter}},
+      // Backspace and Left
+      {"DEL is Backspace", {bytes("\x7f")}, {backspace}},
+      {"BS is Backspace", {bytes("\x08")}, {backspace}},
+      {"CSI D is Left", {bytes("\x1b[D")}, {left}},
+      {"SS3 D is Left", {bytes("\x1bOD")}, {left}},
+      {"Left split over reads",
+       {bytes("\x1b"), wait(10), bytes("["), wait(10), bytes("D")},
+       {left}},
+      // Esc
+      {"lone ESC after the time-out", {bytes("\x1b"), wait(50)}, {escape}},
+      {"lone ESC not yet timed out", {bytes("\x1b"), wait(49)}, {}},
+      {"time-out reached in parts", {bytes("\x1b"), wait(30), wait(20)}, {escape}},
+      {"a pause of any length after part of one",
+       {bytes("\x1b"), wait(49), wait(INT_MAX)},
+       {escape}},
+      {"a negative pause is none", {bytes("\x1b"), wait(-5), wait(49)}, {}},
+      {"ESC ESC: one Esc, the other pending", {bytes("\x1b\x1b")}, {escape}},
+      {"ESC then a letter typed ahead", {bytes("\x1bY\r")}, {escape, chr('Y'), enter}},
+      {"ESC then Enter typed ahead", {bytes("\x1b\r")}, {escape, enter}},
+      {"ESC then a key after the pause",
+       {bytes("\x1b"), wait(60), bytes("[D")},
+       {escape, chr('['), chr('D')}},
+      // Other keys and sequences are one ignored key each
+      {"Up arrow", {bytes("\x1b[A")}, {other}},
+      {"Right and Down, SS3 form", {bytes("\x1bOC\x1bOB")}, {other, other}},
+      {"Ctrl-Left has parameters", {bytes("\x1b[1;5D")}, {other}},
+      {"Delete key", {bytes("\x1b[3~")}, {other}},
+      {"F5", {bytes("\x1b[15~")}, {other}},
+      {"F12 with Shift", {bytes("\x1b[24;2~x")}, {other, chr('x')}},
+      {"F1 SS3 form", {bytes("\x1bOP")}, {other}},
+      {"Linux console F1", {bytes("\x1b[[A")}, {other}},
+      {"bracketed private sequence", {bytes("\x1b[?1h!")}, {other, chr('!')}},
+      {"sequence cut short by a control byte", {bytes("\x1b[1\r")}, {other, enter}},
+      {"sequence cut short by time", {bytes("\x1b[1;"), wait(50)}, {other}},
+      {"ESC [ alone after time", {bytes("\x1b["), wait(50)}, {other}},
+      {"keys around a sequence", {bytes("a\x1b[Bb")}, {chr('a'), other, chr('b')}},
+      // Bytes the line editor ignores
+      {"Tab", {bytes("\t")}, {other}},
+      {"NUL", {bytes(std::string(1, '\0'))}, {other}},
+      {"Ctrl-C byte from a file", {bytes("\x03")}, {other}},
+      {"other controls", {bytes("\x01\x1f")}, {other, other}},
+      {"high bytes", {bytes("\x80\xff")}, {other, other}},
+      {"a UTF-8 letter", {bytes("\xc3\xa9")}, {other, other}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    for (const Step& step : c.steps) {
+      if (step.bytes.empty()) {
+        decoder.elapse(step.elapsedMs);
+      } else {
+        decoder.feed(step.bytes);
+      }
+    }
+    EXPECT_EQ(drain(decoder), c.keys);
+  }
+}
+
+TEST(KeyDecoder, ReportsTheTimeLeftForAPendingEscape) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.msUntilTimeout(), -1) << "nothing pending";
+  decoder.feed("\x1b");
+  EXPECT_EQ(decoder.msUntilTimeout(), KeyDecoder::escapeTimeoutMs);
+  decoder.elapse(20);
+  EXPECT_EQ(decoder.msUntilTimeout(), KeyDecoder::escapeTimeoutMs - 20);
+  decoder.feed("[");
+  EXPECT_EQ(decoder.msUntilTimeout(), KeyDecoder::escapeTimeoutMs) << "restarts with each byte";
+  decoder.feed("D");
+  EXPECT_EQ(decoder.msUntilTimeout(), -1);
+  EXPECT_EQ(drain(decoder), std::vector<Key>{left});
+}
+
+TEST(KeyDecoder, FinishResolvesWhatIsPendingAndClearDropsEverything) {
+  KeyDecoder decoder;
+  decoder.feed("a\x1b");
+  decoder.finish();
+  EXPECT_EQ(drain(decoder), (std::vector<Key>{chr('a'), escape}));
+
+  decoder.feed("xy\x1b[1");
+  decoder.clear();
+  EXPECT_EQ(decoder.msUntilTimeout(), -1);
+  EXPECT_EQ(drain(decoder), std::vector<Key>{});
+  decoder.feed("D");
+  EXPECT_EQ(drain(decoder), std::vector<Key>{chr('D')}) << "the cleared sequence is gone";
+}
+
+}  // namespace
+}  // namespace quotaman
