@@ -138,12 +138,6 @@ std::string escapeName(std::string_view name) {
   return text;
 }
 
-void put16(UserRecord::Bytes& bytes, std::size_t offset, int value) {
-  const auto stored = static_cast<unsigned>(value) & 0xFFFFu;
-  bytes[offset] = static_cast<std::uint8_t>(stored & 0xFFu);
-  bytes[offset + 1] = static_cast<std::uint8_t>(stored >> 8);
-}
-
 }  // namespace
 
 DescriptionError::DescriptionError(int lineNumber, const std::string& message)
@@ -216,14 +210,7 @@ UserRecord::Bytes makeRecord(const Caller& caller, std::size_t recordNumber) {
   for (std::size_t i = 0; i < userRecordLength; ++i) {
     bytes[i] = junkByte(recordNumber, i);
   }
-  for (std::size_t i = 0; i < userNameLength; ++i) {
-    bytes[userNameOffset + i] =
-        i < caller.userName.size() ? static_cast<std::uint8_t>(caller.userName[i]) : ' ';
-  }
-  bytes[securityLevelOffset] = static_cast<std::uint8_t>(caller.securityLevel);
-  put16(bytes, timesOnOffset, caller.timesOn);
-  put16(bytes, uploadsOffset, caller.uploads);
-  put16(bytes, downloadsOffset, caller.downloads);
+  writeUserFields(bytes, caller);
   return bytes;
 }
 

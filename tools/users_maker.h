@@ -32,14 +32,9 @@
 
 namespace quotaman::mkusers {
 
-struct Caller {
-  std::string userName;  // the stored bytes, at most 25, without the padding
-  int securityLevel = 0;
-  int timesOn = 0;
-  int uploads = 0;
-  int downloads = 0;
-  friend bool operator==(const Caller&, const Caller&) = default;
-};
+// A caller of the list: the five fields of its record (the name as its
+// stored bytes, at most 25, without the padding).
+using Caller = UserFields;
 
 // A line of the list that cannot be read; lineNumber counts from 1.
 class DescriptionError : public std::runtime_error {

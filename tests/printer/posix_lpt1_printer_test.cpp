@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,44 +20,20 @@
 
 #include "console/console.h"
 #include "support/fake_devices.h"
+#include "support/scratch_files.h"
 
 namespace quotaman {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::readFile;
 using testing::runErrorOf;
+using testing::TempDir;
 
 // A short busy time-out keeps the tests that run into it quick.
 constexpr std::chrono::milliseconds testTimeout = 50ms;
 
 // ---- Scratch files, pipes and limits ----------------------------------------
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lpt1-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "cannot make a scratch directory";
-    }
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -158,7 +133,7 @@ bool sigpipePending() {
 // ---- The file --------------------------------------------------------------
 
 TEST(Lpt1Printer, AppendsEveryByteUnchangedToAnExistingFile) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("LPT1");
   std::ofstream(path, std::ios::binary) << "EARLIER RUN\r\n";
   const std::string binary("\x00\x1a\xff\x0c", 4);
@@ -172,11 +147,11 @@ TEST(Lpt1Printer, AppendsEveryByteUnchangedToAnExistingFile) {
     printer.close();
     printer.close();  // a second close does nothing
   }
-  EXPECT_EQ(readWhole(path), "EARLIER RUN\r\nQUOTAMAN" + binary + "\r\n");
+  EXPECT_EQ(readFile(path), "EARLIER RUN\r\nQUOTAMAN" + binary + "\r\n");
 }
 
 TEST(Lpt1Printer, CreatesTheFileAtTheFirstSendAndNotBefore) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("LPT1");
   {
     Lpt1Printer unused(path);
@@ -198,27 +173,26 @@ TEST(Lpt1Printer, CreatesTheFileAtTheFirstSendAndNotBefore) {
 TEST(Lpt1Printer, WhatTheSystemReportsBecomesThePrinterStatus) {
   struct Case {
     const char* name;
-    std::function<std::string(const ScratchDir&)> makeLpt1;  // returns its path
+    std::function<std::string(const TempDir&)> makeLpt1;  // returns its path
     PrinterStatus expected;
   };
   const Case cases[] = {
       {"a full device is out of paper",
-       [](const ScratchDir& dir) {
+       [](const TempDir& dir) {
          std::filesystem::create_symlink("/dev/full", dir.file("LPT1"));
          return dir.file("LPT1");
        },
        PrinterStatus::OutOfPaper},
       {"a directory cannot be written: I/O error",
-       [](const ScratchDir& dir) {
+       [](const TempDir& dir) {
          std::filesystem::create_directory(dir.file("LPT1"));
          return dir.file("LPT1");
        },
        PrinterStatus::IoError},
       {"a path that leads nowhere: I/O error",
-       [](const ScratchDir& dir) { return dir.file("no-such-folder/LPT1"); },
-       PrinterStatus::IoError},
+       [](const TempDir& dir) { return dir.file("no-such-folder/LPT1"); }, PrinterStatus::IoError},
       {"a named pipe that nobody reads is not ready: time-out",
-       [](const ScratchDir& dir) {
+       [](const TempDir& dir) {
          EXPECT_EQ(::mkfifo(dir.file("LPT1").c_str(), 0600), 0);
          return dir.file("LPT1");
        },
@@ -226,7 +200,7 @@ TEST(Lpt1Printer, WhatTheSystemReportsBecomesThePrinterStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
+    TempDir dir;
     Lpt1Printer printer(c.makeLpt1(dir), testTimeout);
     const PrinterResult result = printer.send(bytesOf("HEADER"));
     EXPECT_EQ(result.status, c.expected);
@@ -243,7 +217,7 @@ TEST(Lpt1Printer, ASpoolerThatStopsReadingIsAnIoErrorNotTheEndOfTheProgram) {
   struct sigaction old {};
   ::sigaction(SIGPIPE, &byDefault, &old);
 
-  ScratchDir dir;
+  TempDir dir;
   PipeReader spooler(dir.file("LPT1"));
   Lpt1Printer printer(dir.file("LPT1"), testTimeout);
   EXPECT_EQ(printer.send(bytesOf("PAGE 1\r\n")).status, PrinterStatus::Ready);
@@ -263,7 +237,7 @@ TEST(Lpt1Printer, ASlowSpoolerIsABusyPrinterNotAFailedOne) {
   // The reader takes 512 bytes every 4 ms, so the 24 KiB need about 200 ms
   // in all, longer than the time-out; but no single wait comes near it.
   constexpr auto timeout = 150ms;
-  ScratchDir dir;
+  TempDir dir;
   PipeReader spooler(dir.file("LPT1"));
   spooler.shrink();
   Lpt1Printer printer(dir.file("LPT1"), timeout);
@@ -288,7 +262,7 @@ TEST(Lpt1Printer, ASlowSpoolerIsABusyPrinterNotAFailedOne) {
 }
 
 TEST(Lpt1Printer, APrinterThatTakesNothingForTheTimeOutTimesOut) {
-  ScratchDir dir;
+  TempDir dir;
   PipeReader spooler(dir.file("LPT1"));
   const std::size_t capacity = spooler.shrink();
   Lpt1Printer printer(dir.file("LPT1"), testTimeout);
@@ -333,7 +307,7 @@ TEST(Lpt1PrinterConsole, AFailureMidReportKeepsWhatWasPrintedAndRaisesItsError) 
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir;
+    TempDir dir;
     const std::string path = dir.file("LPT1");
     std::optional<PipeReader> spooler;
     std::optional<FileSizeLimit> limit;
@@ -365,7 +339,7 @@ TEST(Lpt1PrinterConsole, AFailureMidReportKeepsWhatWasPrintedAndRaisesItsError) 
     if (spooler) {
       received += spooler->readAll();
     } else {
-      received = readWhole(path);
+      received = readFile(path);
     }
 
     EXPECT_EQ(error, c.expectedError);

@@ -1,37 +1,17 @@
-// Test helpers for USERS files: a scratch directory, whole-file reads and
-// writes, a builder for records, and a guard that fails the test when a
-// file the program only reads has changed in any way.
+// Test helpers for USERS files: a builder for records, and a guard that
+// fails the test when a file the program only reads has changed in any way.
+// The scratch directory and file helpers come along with them.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "records/user_record.h"
+#include "support/scratch_files.h"
 
 namespace quotaman::testing {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at scope end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-void writeFile(const std::string& path, std::string_view bytes);
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
 
 // The byte a test's records carry outside their five fields: one that no
 // field of a test expects, so that reading from the wrong offset shows.
