@@ -200,26 +200,62 @@ e2e_answer() {
   e2e_send_keys Enter
 }
 
+# ---- The dialog -------------------------------------------------------------
+
+# The questions of a run in the order they come, each by a short name: the
+# text the pane shows and where the cursor waits for the answer, for the
+# answers e2e_walk_to gives by default (ratio limit 10, levels 10 and 20).
+E2E_DIALOG=(color title ratio low new output confirm menu)
+declare -gA E2E_PROMPT_TEXT=(
+  [color]="Do you want color (Y or N) ?"
+  [title]="Press ENTER to continue"
+  [ratio]="a 10:1 ratio ?"
+  [low]="restricted from downloading ?"
+  [new]="until they upload?"
+  [output]="(P,S,B) ?"
+  [confirm]="Are these choices correct (Y or N ) ?"
+  [menu]="ENTER YOUR SELECTION  (1,2,3) ?"
+)
+declare -gA E2E_PROMPT_AT=(
+  [color]="1 30" [title]="24 51" [ratio]="2 54" [low]="10 59"
+  [new]="13 64" [output]="16 58" [confirm]="10 39" [menu]="12 33"
+)
+declare -gA E2E_DEFAULT_ANSWER=(
+  [color]=y [title]="" [ratio]=10 [low]=10 [new]=20 [output]=S [confirm]=Y [menu]=1
+)
+
+# Waits until the program waits at the named question.
+e2e_wait_at() {  # name [timeout_s]
+  local name=$1
+  [[ -n "${E2E_PROMPT_TEXT[$name]:-}" ]] || e2e_fail "no question named [$name]"
+  # shellcheck disable=SC2086  # the position is "row column"
+  e2e_wait_prompt "${E2E_PROMPT_TEXT[$name]}" ${E2E_PROMPT_AT[$name]} "${2:-$E2E_TIMEOUT_S}"
+}
+
+# From the colour question on, answers every question before the named one
+# (name=answer overrides a default answer; the defaults keep every prompt
+# where E2E_PROMPT_AT has it) and waits at the named one, unanswered.
+e2e_walk_to() {  # name [question=answer ...]
+  local target=$1 name
+  shift
+  [[ -n "${E2E_PROMPT_TEXT[$target]:-}" ]] || e2e_fail "no question named [$target]"
+  declare -A answers=()
+  for name in "${!E2E_DEFAULT_ANSWER[@]}"; do answers[$name]=${E2E_DEFAULT_ANSWER[$name]}; done
+  local override
+  for override in "$@"; do answers[${override%%=*}]=${override#*=}; done
+  for name in "${E2E_DIALOG[@]}"; do
+    e2e_wait_at "$name"
+    [[ $name == "$target" ]] && return 0
+    e2e_answer "${answers[$name]}"
+  done
+}
+
 # A run started on BOARD and answered up to the report menu: colour COLOUR
 # (y or n), the limits 10, 10 and 20, output OUTPUT (P, S or B), the summary
 # confirmed; then report 1 chosen, so the scan begins.
 e2e_run_report_1() {  # board colour output
   e2e_start "$1"
-  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
-  e2e_answer "$2"
-  e2e_wait_prompt "Press ENTER to continue" 24 51
-  e2e_answer
-  e2e_wait_prompt "a 10:1 ratio ?" 2 54
-  e2e_answer 10
-  e2e_wait_prompt "restricted from downloading ?" 10 59
-  e2e_answer 10
-  e2e_wait_prompt "until they upload?" 13 64
-  e2e_answer 20
-  e2e_wait_prompt "(P,S,B) ?" 16 58
-  e2e_answer "$3"
-  e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
-  e2e_answer Y
-  e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
+  e2e_walk_to menu color="$2" output="$3"
   e2e_answer 1
 }
 

@@ -73,13 +73,13 @@ started_at=$(date +%s)
 e2e_start "$board"
 
 # ---- The colour question, in the colours the program starts with (7 on 0).
-e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+e2e_wait_at color
 e2e_assert_screen "colour question" <<<"Do you want color (Y or N) ?"
 e2e_assert_text_colors "37;40" "colour question in light grey on black" 1
 e2e_answer y
 
 # ---- The title screen: 34 lines of which the first ten have scrolled away.
-e2e_wait_prompt "Press ENTER to continue" 24 51
+e2e_wait_at title
 e2e_assert_screen "title screen" <<'EOF'
 
 
@@ -116,13 +116,13 @@ e2e_assert_text_colors "92;44" "credits and prompt in light green on blue" 17 19
 e2e_answer
 
 # ---- The settings questions, in the light green the title screen left.
-e2e_wait_prompt "a 10:1 ratio ?" 2 54
+e2e_wait_at ratio
 e2e_answer $ratio_limit
-e2e_wait_prompt "restricted from downloading ?" 10 59
+e2e_wait_at low
 e2e_answer 10
-e2e_wait_prompt "until they upload?" 13 64
+e2e_wait_at new
 e2e_answer 20
-e2e_wait_prompt "(P,S,B) ?" 16 58
+e2e_wait_at output
 e2e_assert_screen "settings questions" <<'EOF'
 USER's maximum downloads allowed for 1 upload
 example:  entering a 10 trasnlates to a 10:1 ratio ? 10
@@ -145,7 +145,7 @@ e2e_assert_text_colors "92;44" "settings questions in light green on blue" 1 2 5
 e2e_answer S
 
 # ---- The summary and its confirmation.
-e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
+e2e_wait_at confirm
 e2e_assert_screen "summary" <<'EOF'
 
 
@@ -162,7 +162,7 @@ e2e_assert_text_colors "92;44" "summary in light green on blue" 3 4 5 6 7 8 10
 e2e_answer Y
 
 # ---- The report menu.
-e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
+e2e_wait_at menu
 e2e_assert_screen "report menu" <<'EOF'
 
 

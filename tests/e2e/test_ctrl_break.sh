@@ -8,20 +8,10 @@ source "$(dirname "$0")/lib.sh"
 
 board=$(e2e_sample_board)
 
-# Up to the report menu of a colour run to the screen.
-to_the_menu() {
-  e2e_start "$board"
-  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
-  e2e_answer y
-  e2e_wait_prompt "Press ENTER to continue" 24 51
-  e2e_answer
-  e2e_wait_prompt "a 10:1 ratio ?" 2 54
-  e2e_answer 10
-  e2e_wait_prompt "restricted from downloading ?" 10 59
-}
-
-# ---- During an entry: the LOW level question with "ab" typed.
-to_the_menu
+# ---- During an entry: the LOW level question of a colour run with "ab"
+# typed.
+e2e_start "$board"
+e2e_walk_to low
 e2e_type "ab"
 e2e_wait_for "restricted from downloading ? ab"
 e2e_send_keys C-c
@@ -36,16 +26,7 @@ e2e_assert_colors 10 61 65 "92;44" "the colours in effect stay in effect"
 
 # ---- During the scan: while the tones of the burst are being handed over
 # (about 1.3 s with nothing printed after "reading USERS file ....").
-to_the_menu
-e2e_answer 10
-e2e_wait_prompt "until they upload?" 13 64
-e2e_answer 20
-e2e_wait_prompt "(P,S,B) ?" 16 58
-e2e_answer S
-e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
-e2e_answer Y
-e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
-e2e_answer 1
+e2e_run_report_1 "$board" y S
 e2e_wait_for "reading USERS file ...."
 e2e_send_keys C-c
 e2e_expect_exit 0 "after Ctrl-Break during the scan"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 board=$(e2e_sample_board)
 e2e_start "$board"
-e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+e2e_wait_at color
 
 e2e_type "xyz"
 e2e_wait_for "(Y or N) ? xyz"
@@ -37,20 +37,20 @@ Do you want color (Y or N) ?
 EOF
 e2e_answer "  n"  # leading blanks dropped: "n", monochrome
 
-e2e_wait_prompt "Press ENTER to continue" 24 51
+e2e_wait_at title
 e2e_assert_text_colors "37;40" "monochrome: the title screen keeps light grey on black" 3 5 6 24
 e2e_answer
-e2e_wait_prompt "a 10:1 ratio ?" 2 54
+e2e_wait_at ratio
 e2e_answer "15,3"
-e2e_wait_prompt "restricted from downloading ?" 10 59
+e2e_wait_at low
 e2e_assert_eq "$(e2e_row 5)" "You have entered  15   On your BBS you have a  15 :1 ratio required" \
   "a comma ends the number"
 e2e_answer "abc"
-e2e_wait_prompt "until they upload?" 13 64
+e2e_wait_at new
 e2e_answer "&H14"
-e2e_wait_prompt "(P,S,B) ?" 16 58
+e2e_wait_at output
 e2e_answer "  S, whatever"
-e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
+e2e_wait_at confirm
 e2e_assert_screen "summary of the answers as read" <<'EOF'
 
 

@@ -69,22 +69,10 @@ e2e_assert_eq "$(cat "$E2E_TMP/listed")" 28 "callers listed (the fixture wants t
 
 started_at=$(date +%s)
 e2e_start "$board"
-e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
-e2e_answer n
-e2e_wait_prompt "Press ENTER to continue" 24 51
-e2e_answer
-e2e_wait_prompt "a 10:1 ratio ?" 2 54
-e2e_answer 10
-e2e_wait_prompt "restricted from downloading ?" 10 59
-e2e_answer 10
-e2e_wait_prompt "until they upload?" 13 64
-e2e_answer 20
-e2e_wait_prompt "(P,S,B) ?" 16 58
-e2e_answer P
-e2e_wait_prompt "Are these choices correct (Y or N ) ?" 10 39
+e2e_walk_to confirm color=n output=P
 e2e_assert_contains "$(e2e_capture)" $'B/W mode\nSearch will be for USER\'s who have above a  10 :1 ratio\nSend output to printer' "summary"
 e2e_answer Y
-e2e_wait_prompt "ENTER YOUR SELECTION  (1,2,3) ?" 12 33
+e2e_wait_at menu
 e2e_assert_not_contains "$(ls -A "$board")" LPT1 "nothing printed before the menu"
 e2e_answer 1
 

@@ -12,7 +12,7 @@ board=$(e2e_sample_board)
 for case in "SIGHUP:129" "SIGSEGV:139" "SIGABRT:134" "C-\\:131"; do
   how=${case%%:*} status=${case##*:}
   e2e_start "$board"
-  e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+  e2e_wait_at color
   e2e_type "ab"
   e2e_wait_prompt "(Y or N) ? ab" 1 32
   if [[ $how == SIG* ]]; then
@@ -26,7 +26,7 @@ done
 
 # The terminal itself goes away: the program must end, not spin.
 e2e_start "$board"
-e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
+e2e_wait_at color
 pid=$(e2e_program_pid)
 e2e_tmux kill-server
 e2e_wait_until "the program has ended" bash -c "! kill -0 $pid 2>/dev/null"

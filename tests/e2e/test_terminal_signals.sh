@@ -6,11 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 board=$(e2e_sample_board)
 e2e_start "$board"
-e2e_wait_prompt "Do you want color (Y or N) ?" 1 30
-e2e_answer y
-e2e_wait_prompt "Press ENTER to continue" 24 51
-e2e_answer
-e2e_wait_prompt "a 10:1 ratio ?" 2 54
+e2e_walk_to ratio
 e2e_type "12"
 e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
 
