@@ -135,7 +135,7 @@ TEST(ConsoleColors, ForegroundAndBackgroundMakeTheAttribute) {
 TEST(ConsoleColors, OutOfRangeColoursRaiseError5) {
   for (auto [foreground, background] : {std::pair{32, 0}, {0, 16}, {-1, 0}}) {
     ConsoleRig rig;
-    EXPECT_EQ(runErrorOf([&] { rig.console.setColors(foreground, background); }), 5)
+    EXPECT_EQ(runErrorOf([&, f = foreground, b = background] { rig.console.setColors(f, b); }), 5)
         << foreground << "," << background;
   }
 }
@@ -193,7 +193,7 @@ TEST(ConsoleTones, HandingOverWaitsOnlyWith32TonesWaiting) {
 TEST(ConsoleTones, OutOfRangeTonesRaiseError5) {
   for (auto [frequency, ticks] : {std::pair{36.9, 1.0}, {440.0, -0.1}, {440.0, 67108864.5}}) {
     ConsoleRig rig;
-    EXPECT_EQ(runErrorOf([&] { rig.console.tone(frequency, ticks); }), 5)
+    EXPECT_EQ(runErrorOf([&, f = frequency, t = ticks] { rig.console.tone(f, t); }), 5)
         << frequency << " Hz for " << ticks << " ticks";
   }
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "report/page_counters.h"
@@ -15,17 +15,19 @@
 namespace quotaman::testing {
 
 struct ReportRig {
-  explicit ReportRig(std::string outputLetter, bool colorMode = false, float ratioLimit = 10) {
-    settings.outputMode.letter = std::move(outputLetter);
-    settings.colorMode = colorMode;
-    settings.colorAnswer = colorMode ? "Y" : "N";
-    settings.ratioLimit = ratioLimit;
-    choice.reportKind = 1;
-  }
+  explicit ReportRig(std::string_view outputLetter, bool colorMode = false, float ratioLimit = 10)
+      // Constructed whole, not assigned field by field: GCC 12 at -O3 takes
+      // the assignment of a short string for an overlapping copy and warns.
+      : settings{colorMode ? "Y" : "N",
+                 colorMode,
+                 ratioLimit,
+                 0,
+                 0,
+                 OutputMode{std::string(outputLetter)}} {}
 
   ConsoleRig devices;
   ReportSettings settings;
-  ReportChoice choice;
+  ReportChoice choice{1, ""};  // the violators report
   PageCounters counters;
   ReportOutput output{devices.console, settings, choice, counters};
 };
