@@ -279,11 +279,17 @@ TEST(PosixUsersFile, NoFreeFileHandleIs67) {
     const int result = inChildProcess([&] {
       // The undefined-behaviour checks of a sanitizer build look at an
       // object's type through a pipe the first time they meet it; with no
-      // handle left that would fail, so they meet RunError beforehand.
+      // handle left that would fail, so they meet RunError and the file's
+      // classes beforehand.
       try {
         throw RunError(ErrorNumber::overflow);
       } catch (const RunError& warmUp) {
         (void)warmUp.number();
+      }
+      {
+        BoardFile warmUp(dir.path());
+        (void)warmUp.port.isOpen();
+        (void)warmUp.file.isOpen();
       }
       const rlimit none{0, 0};
       if (::setrlimit(RLIMIT_NOFILE, &none) != 0) {
