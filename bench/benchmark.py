@@ -11,10 +11,11 @@ Runs, in this order, so that the measurements do not overlap:
 
  1. The whole run on an 80x25 pseudo-terminal and piped, each under
     quotaman-bench-usage: wall time, CPU time, peak memory, the bytes the
-    terminal received. Nothing else is in the process.
+    terminal received. Nothing else is in the process. Then once more on
+    the pseudo-terminal with SDL's dummy device.
  2. The same two runs with the run counter preloaded: write calls by
     destination, the terminal's frames, the heap's peak. Its own cost shows
-    as the difference between its wall and CPU times and those of 1.
+    in the difference between their wall and CPU times and those of 1.
  3. The frames of 2 replayed and priced (screen_cost.py), both at once.
  4. Start-up to the first frame, and 5. wake-ups at the first prompt, each
     with the sound SDL finds by itself, with SDL's dummy device, and with an
@@ -82,12 +83,15 @@ class Benchmark:
 
     # -- 1. timed -----------------------------------------------------------------------------
 
-    def timed_run(self, on_terminal):
+    def timed_run(self, on_terminal, changes=None):
         remove(self.printer)
         usage_file = os.path.join(self.board, "usage.txt")
         run = self.in_board(
             lambda: run_program.whole_run(
-                [self.usage, usage_file, self.program], environment(), self.keys, on_terminal
+                [self.usage, usage_file, self.program],
+                environment(changes),
+                self.keys,
+                on_terminal,
             )
         )
         with open(usage_file) as usage:
@@ -263,8 +267,10 @@ def check_rows(timed, counted, priced):
         "counted run: wall, CPU",
         lambda t, c, p: "%.3f s, %.3f s" % (c["wall_s"], c["cpu_s"]),
     )
+    # The counter's own cost, give or take the runs' jitter (SDL's search
+    # for a device alone can take 0.1 s one time and not the next).
     row(
-        "  the counter's own cost",
+        "  over the timed run",
         lambda t, c, p: "%+.3f s, %+.3f s"
         % (c["wall_s"] - t["wall_s"], c["cpu_s"] - t["user_s"] - t["system_s"]),
     )
@@ -287,13 +293,17 @@ def main():
     try:
         columns = ("80x25 pseudo-terminal", "piped")
         timed = [benchmark.timed_run(on_terminal) for on_terminal in (True, False)]
+        # With a sound device that plays into nothing the tones still take
+        # their time, and then all is quiet (see the prompt's wake-ups).
+        with_device = benchmark.timed_run(True, dict(SOUND_SETTINGS)["SDL dummy device"])
         counted = [benchmark.counted_run(on_terminal) for on_terminal in (True, False)]
         priced = benchmark.price([c["log"] for c in counted])
         for c, p in zip(counted, priced):
             c["header"] = p["header"]
             if not c["header"]["complete"] or c["header"]["overflowed"]:
                 raise run_program.RunError("the counted run left an incomplete log")
-        failed = [t["exit_status"] for t in timed] + [c["exit_status"] for c in counted]
+        failed = [t["exit_status"] for t in timed + [with_device]]
+        failed += [c["exit_status"] for c in counted]
         if any(failed):
             raise run_program.RunError("a run ended with status %s" % failed)
 
@@ -309,6 +319,16 @@ def main():
         "The tones alone take %.3f s.\n" % (device_note([s["device"] for s in startups[0][1]]), TONES_S)
     )
     print_table("The whole run", columns, run_rows(timed, counted, priced))
+    print(
+        "With SDL's dummy device, on the pseudo-terminal: wall time %.3f s (%+.3f s over the tones),\n"
+        "CPU time %.3f s, peak memory %s KiB.\n"
+        % (
+            with_device["wall_s"],
+            with_device["wall_s"] - TONES_S,
+            with_device["user_s"] + with_device["system_s"],
+            thousands(with_device["maxrss_kib"]),
+        )
+    )
     print_table("How the counting run compares", columns, check_rows(timed, counted, priced))
 
     rows = []

@@ -268,8 +268,13 @@ def startup(argv, env, timeout_s=20.0):
         end_group(pid)
         reap(pid, monotonic_s())
         raise RunError("no first frame within %d s" % timeout_s)
-    # The device, if any, is opened before the first frame.
-    threads = audio_threads(pid)
+    # The device, if any, is opened before the first frame, but its thread
+    # names itself once it runs: give it a moment.
+    threads = []
+    named_by_s = monotonic_s() + 0.3
+    while not threads and monotonic_s() < named_by_s and not drain.closed:
+        pump(drain, monotonic_s() + 0.02, lambda: False)
+        threads = audio_threads(pid)
     ended = end_with_ctrl_c(master, drain, pid, timeout_s)
     if drain.first_s is None:
         raise RunError("the program ended without drawing (exit status %d)" % ended["exit_status"])
