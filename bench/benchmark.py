@@ -111,6 +111,7 @@ class Benchmark:
     def counted_run(self, on_terminal):
         remove(self.printer)
         log = os.path.join(self.board, "counter-%s.log" % ("tty" if on_terminal else "pipe"))
+        remove(log)  # the counter only starts a log of its own
         env = environment(
             {
                 "LD_PRELOAD": self.counter,

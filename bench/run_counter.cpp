@@ -9,7 +9,7 @@
 //   - the live bytes of the malloc heap, and their peak.
 //
 // Why a preloaded library and not strace: strace stops the process twice
-// for every traced system call, which made the 9999-caller run about six
+// for every traced system call, which made the 9999-caller run three to six
 // times slower, and the program's frame pacing depends on the clock. Here a
 // counted call costs a look-up in a table (and an fstat() the first time a
 // descriptor is written); the heap accounting a few atomic additions per
@@ -21,11 +21,12 @@
 //
 // The library never calls write() itself: the log is a file mapped into
 // memory, so its own output is no write call and cannot be counted with the
-// program's. Nothing happens unless QUOTAMAN_BENCH_LOG names that file.
+// program's. Nothing is logged unless QUOTAMAN_BENCH_LOG names that file,
+// which must not exist yet.
 //
 // The log file, all fields little-endian as the machine has them:
-//   header (logHeaderBytes): LogHeader below, filled in at the end of the
-//     process (complete = 1), the record area's length kept up to date;
+//   header (logHeaderBytes): LogHeader below, written when the process ends
+//     through exit() (then complete = 1);
 //   records, one per terminal call: u32 byte count, u32 0, u64 CLOCK_MONOTONIC
 //     nanoseconds when the call returned, then the bytes the call wrote.
 //
@@ -35,6 +36,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -307,7 +309,9 @@ __attribute__((constructor)) void startCounting() {
   if (logPath == nullptr) {
     return;
   }
-  const int fd = open(logPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // O_EXCL: the log is the first process's. A program this one starts
+  // inherits the environment, and must not take the log over.
+  const int fd = open(logPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     return;
   }
@@ -317,6 +321,9 @@ __attribute__((constructor)) void startCounting() {
     if (memory != MAP_FAILED) {
       logMemory = static_cast<unsigned char*>(memory);
       std::memcpy(logMemory, logMagic, sizeof logMagic);
+      // A forked child shares the mapping, but its calls are not the
+      // process's, and its end must not write the header.
+      pthread_atfork(nullptr, nullptr, [] { logMemory = nullptr; });
     }
   }
   close(fd);

@@ -61,6 +61,17 @@ class RunCounterTest(unittest.TestCase):
             self.assertLess(header["heap_live_bytes_at_end"], 1024 * 1024)
             self.assertLess(header["heap_peak_bytes"], 2 * 1024 * 1024)
 
+    def test_a_log_that_is_there_already_is_left_alone(self):
+        # As it is for a program that the counted one starts.
+        with tempfile.TemporaryDirectory() as directory:
+            log = os.path.join(directory, "counter.log")
+            with open(log, "wb") as earlier:
+                earlier.write(b"an earlier process's log")
+            status, _ = counted_run(directory)
+            self.assertEqual(status, 0)
+            with open(log, "rb") as earlier:
+                self.assertEqual(earlier.read(), b"an earlier process's log")
+
     def test_without_a_log_it_only_passes_calls_on(self):
         with tempfile.TemporaryDirectory() as directory:
             status, log = counted_run(directory, log=False)
