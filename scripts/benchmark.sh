@@ -20,6 +20,10 @@ for file in quotaman tools/quotaman-mkusers bench/quotaman-bench-usage \
   bench/libquotaman-bench-counter.so; do
   [ -e "$build/$file" ] || missing+=("$build/$file")
 done
+if grep -qE '^QUOTAMAN_(SANITIZE|TSAN|FUZZ):BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "$build is a sanitizer build; the benchmark needs a plain one" >&2
+  exit 2
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "missing: ${missing[*]}" >&2
   echo "build first: cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $build" >&2
