@@ -142,11 +142,17 @@ class Benchmark:
             for log in logs
         ]
         results = []
-        for pricer in pricers:
-            out, error = pricer.communicate(timeout=600)
-            if pricer.returncode != 0:
-                raise run_program.RunError(error.decode().strip() or "screen_cost.py failed")
-            results.append(json.loads(out))
+        try:
+            for pricer in pricers:
+                out, error = pricer.communicate(timeout=600)
+                if pricer.returncode != 0:
+                    raise run_program.RunError(error.decode().strip() or "screen_cost.py failed")
+                results.append(json.loads(out))
+        finally:
+            for pricer in pricers:
+                if pricer.poll() is None:
+                    pricer.kill()
+                    pricer.wait()
         return results
 
     # -- 4. and 5. ---------------------------------------------------------------------------------
