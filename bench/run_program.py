@@ -191,6 +191,22 @@ def pump(drain, deadline_s, until, keys=b"", write_fd=None):
     return True
 
 
+def ended(pid, drain):
+    """The output is closed, or the child has ended: a process that the
+    program started may still hold the terminal open."""
+    return drain.closed or has_ended(pid)
+
+
+def drain_rest(drain, quiet_s=0.2):
+    """Reads what the ended child left on its way, until it is closed or
+    nothing has come for quiet_s."""
+    while not drain.closed:
+        readable, _, _ = select.select([drain.fd], [], [], quiet_s)
+        if not readable:
+            return
+        drain.read_some()
+
+
 # ---- The three ways to run it --------------------------------------------------------------
 
 
@@ -205,7 +221,8 @@ def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0):
         pid, start_s = spawn(argv, env, terminal_path=os.ttyname(slave))
         os.close(slave)
         drain = Drain(master)
-        finished = pump(drain, deadline_s, lambda: drain.closed, keys=keys, write_fd=master)
+        finished = pump(drain, deadline_s, lambda: ended(pid, drain), keys=keys, write_fd=master)
+        drain_rest(drain)
         os.close(master)
     else:
         keys_fd = os.open(keys_path, os.O_RDONLY)
@@ -216,7 +233,8 @@ def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0):
         for fd in (keys_fd, out_write, error_fd):
             os.close(fd)
         drain = Drain(out_read)
-        finished = pump(drain, deadline_s, lambda: drain.closed)
+        finished = pump(drain, deadline_s, lambda: ended(pid, drain))
+        drain_rest(drain)
         os.close(out_read)
     result = reap(pid, deadline_s if finished else monotonic_s())
     if not finished or result["timed_out"]:
