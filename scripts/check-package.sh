@@ -77,12 +77,16 @@ installed=true
 dpkg-query -W -f='${Status}\n' quotaman | grep -q 'install ok installed' || fail "not installed"
 [ "$(command -v quotaman)" = /usr/bin/quotaman ] || fail "quotaman is not /usr/bin/quotaman"
 [ "$(command -v quotaman-mkusers)" = /usr/bin/quotaman-mkusers ] || fail "no quotaman-mkusers"
+listed=$(dpkg -L quotaman)
 for page in quotaman quotaman-mkusers; do
-  dpkg -L quotaman | grep -qx "/usr/share/man/man1/$page.1" || fail "the package lists no $page.1"
+  grep -qx "/usr/share/man/man1/$page.1.gz" <<<"$listed" || fail "the package lists no $page.1.gz"
   # A system may leave manual pages out on purpose (dpkg path-exclude).
-  if [ -e "/usr/share/man/man1/$page.1" ]; then
-    [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1" ] || fail "man does not find $page"
+  if [ -e "/usr/share/man/man1/$page.1.gz" ]; then
+    [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man does not find $page"
   fi
+done
+for doc in copyright changelog.gz; do
+  grep -qx "/usr/share/doc/quotaman/$doc" <<<"$listed" || fail "the package lists no $doc"
 done
 
 # The report in LPT1, CR LF line ends, header date and time masked.
