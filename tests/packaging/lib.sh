@@ -39,6 +39,42 @@ build_deb() {
   echo "$deb"
 }
 
+# cache_value NAME: the value of NAME in this build directory's CMake cache.
+cache_value() {
+  sed -n "s/^$1:[A-Z]*=//p" "$QUOTAMAN_BUILD_DIR/CMakeCache.txt"
+}
+
+# True when this build directory is one that cmake/QuotamanHardening.cmake
+# hardens: an optimised build type, hardening on, no sanitizer or fuzzing.
+build_is_hardened() {
+  local type
+  type=$(cache_value CMAKE_BUILD_TYPE)
+  [[ "$(cache_value QUOTAMAN_HARDENING)" == ON ]] || return 1
+  [[ "${type,,}" =~ ^(release|relwithdebinfo|minsizerel)$ ]] || return 1
+  local option
+  for option in QUOTAMAN_SANITIZE QUOTAMAN_TSAN QUOTAMAN_FUZZ; do
+    [[ "$(cache_value "$option")" != ON ]] || return 1
+  done
+}
+
+# assert_hardened_elf PROGRAM: PROGRAM shows what the hardening flags do:
+# a position independent executable, all symbols bound at start (BIND_NOW)
+# in a read-only segment (GNU_RELRO), the stack protector's failure call,
+# and glibc's checked variant of some function (__*_chk).
+assert_hardened_elf() {
+  local program=$1 name header dynamic segments symbols
+  name=$(basename "$1")
+  # Read whole, as grep -q would end a pipe early (and pipefail fail it).
+  header=$(readelf -h "$program") dynamic=$(readelf -d "$program")
+  segments=$(readelf -lW "$program") symbols=$(nm -D "$program")
+  grep -q 'Type: *DYN' <<<"$header" || fail "$name is no position independent executable"
+  grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$name is not marked PIE"
+  grep -qE '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "$name is not bound at start (-z now)"
+  grep -q GNU_RELRO <<<"$segments" || fail "$name has no read-only relocations (-z relro)"
+  grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
+  grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "$name calls no checked (_FORTIFY_SOURCE) function"
+}
+
 # assert_compressed GZ SOURCE WHAT: GZ holds the bytes of SOURCE, compressed
 # as gzip -9n does: the best compression, and neither the file's name nor a
 # time stamp in the header (so the same source always gives the same file).
