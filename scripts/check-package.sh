@@ -17,7 +17,7 @@
 # ratio 150 in the overflow form, then the count of 60 records and the feed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 
 export LC_ALL=C DEBIAN_FRONTEND=noninteractive
 sudo=()
