@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Proves the Debian package the way a sysop would use it: builds it from a
-# clean export of the committed tree, installs it with apt-get, runs the
-# installed quotaman from a board directory elsewhere on the disk with keys
-# from a pipe, and removes the package again.
+# clean export of the committed tree, has lintian check it, installs it with
+# apt-get, runs the installed quotaman from a board directory elsewhere on
+# the disk with keys from a pipe, and removes the package again.
 #
 # It installs a package on this machine (as root, through sudo otherwise),
 # so it is meant for CI and for machines that may be changed that way.
@@ -69,6 +69,19 @@ deb=${debs[0]}
 basename "$deb"
 dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends
 dpkg-deb -c "$deb" | awk '{ print "  " $1, $6 }'
+
+step "lintian on the package: no tag at all, however small (-I --pedantic)"
+lintian --info --pedantic --fail-on none "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+  { cat "$work/lintian.err" >&2; fail "lintian failed to run"; }
+# A build without the hardening module (QUOTAMAN_HARDENING) cannot be held
+# to lintian's hardening tags.
+ignore='^$'
+grep -q '^QUOTAMAN_HARDENING:BOOL=ON$' "$work/build/CMakeCache.txt" ||
+  ignore='^[IP]: quotaman: hardening-'
+if grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -vE "$ignore" >&2; then
+  fail "lintian finds the above in $(basename "$deb")"
+fi
+echo "lintian $(lintian --version | awk '{ print $2 }'): nothing to report"
 
 step "installing it with apt-get"
 "${sudo[@]}" apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
