@@ -71,7 +71,7 @@ dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends
 dpkg-deb -c "$deb" | awk '{ print "  " $1, $6 }'
 
 step "lintian on the package: no tag at all, however small (-I --pedantic)"
-lintian --info --pedantic --fail-on none "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+lintian --display-info --pedantic --fail-on none "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
   { cat "$work/lintian.err" >&2; fail "lintian failed to run"; }
 # A build without the hardening module (QUOTAMAN_HARDENING) cannot be held
 # to lintian's hardening tags.

@@ -57,12 +57,27 @@ build_is_hardened() {
   done
 }
 
-# assert_hardened_elf PROGRAM: PROGRAM shows what the hardening flags do:
-# a position independent executable, all symbols bound at start (BIND_NOW)
-# in a read-only segment (GNU_RELRO), the stack protector's failure call,
-# and glibc's checked variant of some function (__*_chk).
+# The compiler of this build directory, as CMake names it (GNU, Clang).
+build_compiler_id() {
+  sed -n 's/^set(CMAKE_CXX_COMPILER_ID "\(.*\)")$/\1/p' \
+    "$QUOTAMAN_BUILD_DIR"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -1
+}
+
+# True when glibc's checked functions can be expected in this build's
+# programs. The ones they call are the printf family (the other copies are
+# sized at run time), and glibc checks those in C++ only with g++: it needs
+# g++'s __builtin_va_arg_pack, which clang does not have.
+build_fortifies_printf() {
+  [[ "$(build_compiler_id)" == GNU ]]
+}
+
+# assert_hardened_elf PROGRAM [no-fortify]: PROGRAM shows what the
+# hardening flags do: a position independent executable, all symbols bound
+# at start (BIND_NOW) in a read-only segment (GNU_RELRO), the stack
+# protector's failure call, and (unless "no-fortify") glibc's checked
+# variant of some function (__*_chk).
 assert_hardened_elf() {
-  local program=$1 name header dynamic segments symbols
+  local program=$1 fortify=${2:-fortify} name header dynamic segments symbols
   name=$(basename "$1")
   # Read whole, as grep -q would end a pipe early (and pipefail fail it).
   header=$(readelf -h "$program") dynamic=$(readelf -d "$program")
@@ -72,7 +87,8 @@ assert_hardened_elf() {
   grep -qE '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "$name is not bound at start (-z now)"
   grep -q GNU_RELRO <<<"$segments" || fail "$name has no read-only relocations (-z relro)"
   grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
-  grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "$name calls no checked (_FORTIFY_SOURCE) function"
+  [[ "$fortify" == no-fortify ]] || grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols" ||
+    fail "$name calls no checked (_FORTIFY_SOURCE) function"
 }
 
 # assert_compressed GZ SOURCE WHAT: GZ holds the bytes of SOURCE, compressed

@@ -193,10 +193,12 @@ echo "the probe's Debug build: not hardened"
 
 # This build directory's programs.
 if build_is_hardened; then
+  fortify=fortify
+  build_fortifies_printf || fortify=no-fortify
   for program in "$QUOTAMAN_BUILD_DIR/quotaman" "$QUOTAMAN_BUILD_DIR/tools/quotaman-mkusers"; do
-    assert_hardened_elf "$program"
+    assert_hardened_elf "$program" "$fortify"
   done
-  echo "quotaman and quotaman-mkusers: hardened"
+  echo "quotaman and quotaman-mkusers: hardened ($(build_compiler_id); checked calls: $fortify)"
 else
   echo "this build directory is not hardened (build type '$(cache_value CMAKE_BUILD_TYPE)'," \
     "QUOTAMAN_HARDENING '$(cache_value QUOTAMAN_HARDENING)'): its programs are not checked"
