@@ -78,6 +78,7 @@ lintian --display-info --pedantic --fail-on none "$deb" >"$work/lintian.out" 2>"
 ignore='^$'
 grep -q '^QUOTAMAN_HARDENING:BOOL=ON$' "$work/build/CMakeCache.txt" ||
   ignore='^[IP]: quotaman: hardening-'
+grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -E "$ignore" | sed 's/^/let through, as this tree does not harden its builds: /' || true
 if grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -vE "$ignore" >&2; then
   fail "lintian finds the above in $(basename "$deb")"
 fi
