@@ -40,7 +40,9 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "installing ${#missing[@]} packages: ${missing[*]}"
+noun=packages
+[ ${#missing[@]} -ne 1 ] || noun=package
+echo "installing ${#missing[@]} $noun: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
