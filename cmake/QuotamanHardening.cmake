@@ -30,7 +30,10 @@ option(QUOTAMAN_HARDENING
 
 set(QUOTAMAN_HARDENED_CONFIGS Release RelWithDebInfo MinSizeRel)
 
+# Sets QUOTAMAN_HARDENED to ON when it hardens this build (in a generator of
+# several build types: some of them), OFF otherwise.
 function(quotaman_apply_hardening)
+  set(QUOTAMAN_HARDENED OFF PARENT_SCOPE)
   if(NOT QUOTAMAN_HARDENING)
     message(STATUS "Hardening: off (QUOTAMAN_HARDENING)")
     return()
@@ -125,6 +128,7 @@ function(quotaman_apply_hardening)
     list(APPEND all_flags ${definitions} ${options} ${link_options} ${pie})
   endforeach()
 
+  set(QUOTAMAN_HARDENED ON PARENT_SCOPE)
   list(REMOVE_DUPLICATES all_flags)
   list(JOIN all_flags " " all_flags)
   list(JOIN configs ", " configs)

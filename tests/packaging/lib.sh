@@ -4,6 +4,7 @@
 #   QUOTAMAN_SOURCE_DIR  the source tree
 #   QUOTAMAN_BUILD_DIR   the build directory whose install rules are tested
 #   QUOTAMAN_VERSION     the project's version
+#   QUOTAMAN_HARDENED    ON when the build is hardened (QuotamanHardening.cmake)
 set -euo pipefail
 export LC_ALL=C
 
@@ -44,17 +45,11 @@ cache_value() {
   sed -n "s/^$1:[A-Z]*=//p" "$QUOTAMAN_BUILD_DIR/CMakeCache.txt"
 }
 
-# True when this build directory is one that cmake/QuotamanHardening.cmake
-# hardens: an optimised build type, hardening on, no sanitizer or fuzzing.
+# True when cmake/QuotamanHardening.cmake hardened this build directory
+# (an optimised build type, hardening on, no sanitizer or fuzzing), as CMake
+# says in QUOTAMAN_HARDENED at every configure.
 build_is_hardened() {
-  local type
-  type=$(cache_value CMAKE_BUILD_TYPE)
-  [[ "$(cache_value QUOTAMAN_HARDENING)" == ON ]] || return 1
-  [[ "${type,,}" =~ ^(release|relwithdebinfo|minsizerel)$ ]] || return 1
-  local option
-  for option in QUOTAMAN_SANITIZE QUOTAMAN_TSAN QUOTAMAN_FUZZ; do
-    [[ "$(cache_value "$option")" != ON ]] || return 1
-  done
+  [[ "${QUOTAMAN_HARDENED:-OFF}" == ON ]]
 }
 
 # The compiler of this build directory, as CMake names it (GNU, Clang).

@@ -17,6 +17,7 @@ include($QUOTAMAN_SOURCE_DIR/cmake/QuotamanHardening.cmake)
 add_library(probe_core STATIC core.cpp)
 add_executable(probe main.cpp)
 target_link_libraries(probe PRIVATE probe_core)
+file(WRITE \${CMAKE_BINARY_DIR}/hardened.txt "\${QUOTAMAN_HARDENED}")
 CMAKE
 # A text copied into an array on the stack: what the stack protector guards,
 # and a copy that _FORTIFY_SOURCE checks against the array's size. The probe
@@ -148,6 +149,12 @@ while IFS='|' read -r name how args; do
   use "$name"
   expect "$name" "$how" compile "${ours_compile[@]}"
   expect "$name" "$how" link "${ours_link[@]}"
+  # What the packaging tests are told of the build.
+  hardened=$(cat "$dir/hardened.txt")
+  case $how in
+    once) [[ "$hardened" == ON ]] || fail "$name: QUOTAMAN_HARDENED is [$hardened], not ON" ;;
+    none) [[ "$hardened" == OFF ]] || fail "$name: QUOTAMAN_HARDENED is [$hardened], not OFF" ;;
+  esac
   echo "$name: $how"
 done <<<"$kinds"
 
@@ -201,5 +208,5 @@ if build_is_hardened; then
   echo "quotaman and quotaman-mkusers: hardened ($(build_compiler_id); checked calls: $fortify)"
 else
   echo "this build directory is not hardened (build type '$(cache_value CMAKE_BUILD_TYPE)'," \
-    "QUOTAMAN_HARDENING '$(cache_value QUOTAMAN_HARDENING)'): its programs are not checked"
+    "QUOTAMAN_HARDENED '${QUOTAMAN_HARDENED:-}'): its programs are not checked"
 fi
