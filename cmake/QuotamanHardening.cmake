@@ -1,7 +1,8 @@
 # Hardening: the optimised builds (Release, RelWithDebInfo, MinSizeRel) get
 # the compile and link flags Debian builds its own packages with on bookworm
-# (dpkg-buildflags with hardening=+all), so that a `cmake --install` or the
-# .deb carries the same protections as any program of the distribution:
+# (dpkg-buildflags with hardening=+all), and stack clash protection, which
+# bookworm's dpkg does not add yet, so that a `cmake --install` or the .deb
+# carries the same protections as the distribution's own programs:
 #
 #   -D_FORTIFY_SOURCE=2          glibc checks buffer sizes it can see
 #   -fstack-protector-strong     canaries in functions with arrays on the stack
