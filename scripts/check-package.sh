@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Proves the Debian package the way a sysop would use it: builds it from a
-# clean export of the committed tree, installs it with apt-get, runs the
-# installed quotaman from a board directory elsewhere on the disk with keys
-# from a pipe, and removes the package again.
+# clean export of the committed tree, has lintian check it, installs it with
+# apt-get, runs the installed quotaman from a board directory elsewhere on
+# the disk with keys from a pipe, and removes the package again.
 #
 # It installs a package on this machine (as root, through sudo otherwise),
 # so it is meant for CI and for machines that may be changed that way.
@@ -17,7 +17,7 @@
 # ratio 150 in the overflow form, then the count of 60 records and the feed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 
 export LC_ALL=C DEBIAN_FRONTEND=noninteractive
 sudo=()
@@ -70,6 +70,20 @@ basename "$deb"
 dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends
 dpkg-deb -c "$deb" | awk '{ print "  " $1, $6 }'
 
+step "lintian on the package: no tag at all, however small (-I --pedantic)"
+lintian --display-info --pedantic --fail-on none "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+  { cat "$work/lintian.err" >&2; fail "lintian failed to run"; }
+# A build without the hardening module (QUOTAMAN_HARDENING) cannot be held
+# to lintian's hardening tags.
+ignore='^$'
+grep -q '^QUOTAMAN_HARDENING:BOOL=ON$' "$work/build/CMakeCache.txt" ||
+  ignore='^[IP]: quotaman: hardening-'
+grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -E "$ignore" | sed 's/^/let through, as this tree does not harden its builds: /' || true
+if grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -vE "$ignore" >&2; then
+  fail "lintian finds the above in $(basename "$deb")"
+fi
+echo "lintian $(lintian --version | awk '{ print $2 }'): nothing to report"
+
 step "installing it with apt-get"
 "${sudo[@]}" apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
@@ -77,12 +91,16 @@ installed=true
 dpkg-query -W -f='${Status}\n' quotaman | grep -q 'install ok installed' || fail "not installed"
 [ "$(command -v quotaman)" = /usr/bin/quotaman ] || fail "quotaman is not /usr/bin/quotaman"
 [ "$(command -v quotaman-mkusers)" = /usr/bin/quotaman-mkusers ] || fail "no quotaman-mkusers"
+listed=$(dpkg -L quotaman)
 for page in quotaman quotaman-mkusers; do
-  dpkg -L quotaman | grep -qx "/usr/share/man/man1/$page.1" || fail "the package lists no $page.1"
+  grep -qx "/usr/share/man/man1/$page.1.gz" <<<"$listed" || fail "the package lists no $page.1.gz"
   # A system may leave manual pages out on purpose (dpkg path-exclude).
-  if [ -e "/usr/share/man/man1/$page.1" ]; then
-    [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1" ] || fail "man does not find $page"
+  if [ -e "/usr/share/man/man1/$page.1.gz" ]; then
+    [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man does not find $page"
   fi
+done
+for doc in copyright changelog.gz; do
+  grep -qx "/usr/share/doc/quotaman/$doc" <<<"$listed" || fail "the package lists no $doc"
 done
 
 # The report in LPT1, CR LF line ends, header date and time masked.

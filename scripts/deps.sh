@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need,
-# when any of them is missing. Runs apt-get as root (through sudo otherwise).
+# Installs the Debian packages a job needs, those of them that are missing:
+#
+#   scripts/deps.sh run    building and running the program
+#   scripts/deps.sh test   that, and every tool the tests and checks use
+#                          (the default)
+#
+# Runs apt-get as root (through sudo otherwise). Says in one line what it
+# installs; apt's own output goes to a log that is shown only when it fails.
 set -euo pipefail
 
-packages=(
+run_packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
-  tmux
-  clang libclang-rt-14-dev
-  libsdl2-dev sox
-  groff man-db
-  file dpkg-dev
+  libsdl2-dev # the speaker's tones go out through SDL2's audio
 )
+test_packages=(
+  "${run_packages[@]}"
+  libgtest-dev libgmock-dev # the unit and in-process tests
+  tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
+  sox                       # the tones' sound checks
+  clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers
+  groff man-db              # the manual pages render without warnings
+  file dpkg-dev lintian     # the install tree and the Debian package
+)
+
+job=${1:-test}
+case $job in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,9 +40,20 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
+noun=packages
+[ ${#missing[@]} -ne 1 ] || noun=package
+echo "installing ${#missing[@]} $noun: ${missing[*]}"
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+  sudo -v # asks for the password here, before apt's output is hidden
+fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+log=$(mktemp "${TMPDIR:-/tmp}/quotaman-deps.XXXXXX")
+trap 'rm -f "$log"' EXIT
+if ! { "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+  "${missing[@]}"; } >"$log" 2>&1 </dev/null; then
+  cat "$log" >&2
+  echo "deps: apt-get failed (its log is above)" >&2
+  exit 1
+fi

@@ -20,7 +20,7 @@ build=${QUOTAMAN_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${QUOTAMAN_FUZZ_JOBS:-$(nproc)}
 
 CXX=${CXX:-clang++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUOTAMAN_FUZZ=ON -DQUOTAMAN_TESTS=OFF >/dev/null
+  -DQUOTAMAN_FUZZ=ON -DQUOTAMAN_TESTS=OFF -DQUOTAMAN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 targets=("$@")

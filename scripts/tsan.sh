@@ -15,7 +15,7 @@ build=${QUOTAMAN_TSAN_BUILD_DIR:-build-tsan}
 repeat=${QUOTAMAN_TSAN_REPEAT:-20}
 
 CXX=${CXX:-g++} cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUOTAMAN_TSAN=ON >/dev/null
+  -DQUOTAMAN_TSAN=ON -DQUOTAMAN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # The test suites of the files that start the tone thread.

@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package built by CPack from this build directory: its name,
-# its control fields, its contents, stripped programs, and a Depends line
-# that names the package of every shared library the programs load.
+# its control fields, its contents, stripped programs, its manual pages and
+# documents, and a Depends line that names the package of every shared
+# library the programs load.
 # shellcheck source=tests/packaging/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-out=$PACKAGING_TMP/cpack
-cpack --config "$QUOTAMAN_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$out" >"$PACKAGING_TMP/cpack.log" 2>&1 ||
-  { cat "$PACKAGING_TMP/cpack.log" >&2; fail "cpack -G DEB failed"; }
-
+deb=$(build_deb)
 arch=$(dpkg --print-architecture)
-deb=$out/quotaman_${QUOTAMAN_VERSION}_$arch.deb
-[[ -f "$deb" ]] || fail "no $(basename "$deb"); cpack made: $(ls "$out")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Package)" == quotaman ]] || fail "Package: $(field Package)"
@@ -31,7 +27,18 @@ tree=$PACKAGING_TMP/tree
 dpkg-deb -x "$deb" "$tree"
 for program in quotaman quotaman-mkusers; do
   file -b "$tree/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped in the package"
+  # Nor does it carry the compilers' version strings.
+  sections=$(readelf -SW "$tree/usr/bin/$program")
+  if grep -q ' \.comment ' <<<"$sections"; then
+    fail "$program keeps its .comment section in the package"
+  fi
 done
+
+assert_documents "$tree/usr" "the package"
+# The changelog's newest entry is this version.
+changelog_version=$(dpkg-parsechangelog -l "$QUOTAMAN_SOURCE_DIR/CHANGELOG" -S Version)
+[[ "$changelog_version" == "$(field Version)" ]] ||
+  fail "the newest entry of CHANGELOG is $changelog_version, the package is $(field Version)"
 
 # The packages that must be declared: the owners of the libraries the two
 # programs name as NEEDED, found through the paths the loader resolves them
