@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,8 +12,7 @@ namespace {
 // The generated table against the glyph table it was made from,
 // src/terminal/cp437.tsv.
 TEST(Cp437, MatchesTheGlyphTableForEveryByte) {
-  const char* sourceDir = std::getenv("QUOTAMAN_SOURCE_DIR");
-  const std::string path = std::string(sourceDir ? sourceDir : ".") + "/src/terminal/cp437.tsv";
+  const std::string path = QUOTAMAN_SOURCE_TREE "/src/terminal/cp437.tsv";
   std::ifstream table(path);
   ASSERT_TRUE(table) << "no glyph table at " << path;
   bool seen[256] = {};
