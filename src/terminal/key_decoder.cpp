@@ -22,6 +22,12 @@ bool isIntermediateByte(unsigned char byte) {
 bool isFinalByte(unsigned char byte) {
   return byte >= 0x40 && byte <= 0x7E;
 }
+// The bytes of a key that Alt can be held with: the printable characters
+// and the bytes above 127 (the first byte of a UTF-8 character among them).
+// ESC [ and ESC O start sequences instead.
+bool isAltKeyByte(unsigned char byte) {
+  return (byte >= 0x20 && byte <= 0x7E && byte != '[' && byte != 'O') || byte >= 0x80;
+}
 
 }  // namespace
 
@@ -110,10 +116,17 @@ void KeyDecoder::decode(unsigned char byte) {
         sequenceHasParameters_ = false;
         return;
       }
-      // Keys typed ahead arrive together, so an Esc followed at once by
-      // another key is still the Esc key and that key.
-      emit(KeyKind::Escape);
       state_ = State::Ground;
+      if (isAltKeyByte(byte)) {
+        // Alt held with a key: a terminal sends ESC and the key's byte at
+        // once. The PC gives such a key no character, so it is one ignored
+        // key, never an Esc that would rub out the answer.
+        emit(KeyKind::Other);
+        return;
+      }
+      // Esc followed at once by a control key (Enter, Backspace, another
+      // Esc) is the Esc key and that key.
+      emit(KeyKind::Escape);
       decodeGround(byte);
       return;
 
@@ -127,14 +140,20 @@ void KeyDecoder::decode(unsigned char byte) {
         sequenceHasParameters_ = true;
         return;
       }
-      state_ = State::Ground;
       if (isFinalByte(byte)) {
-        // ESC [ D and ESC O D are the Left arrow; with parameters
-        // (Shift, Ctrl, Alt) it is another key, and so is every other
-        // sequence.
-        emit(byte == 'D' && !sequenceHasParameters_ ? KeyKind::Left : KeyKind::Other);
+        // With parameters (Shift, Ctrl, Alt) every sequence is a key the
+        // line editor ignores.
+        if (sequenceHasParameters_) {
+          emit(KeyKind::Other);
+        } else if (state_ == State::Ss3) {
+          emitSs3Key(byte);
+        } else {
+          emit(byte == 'D' ? KeyKind::Left : KeyKind::Other);
+        }
+        state_ = State::Ground;
         return;
       }
+      state_ = State::Ground;
       // A byte that cannot be part of a sequence cuts it short; the
       // fragment is ignored and the byte counts on its own.
       emit(KeyKind::Other);
@@ -148,6 +167,28 @@ void KeyDecoder::decode(unsigned char byte) {
         decodeGround(byte);
       }
       return;
+  }
+}
+
+void KeyDecoder::emitSs3Key(unsigned char byte) {
+  // ESC O D is the Left arrow in the terminal's application cursor mode.
+  if (byte == 'D') {
+    emit(KeyKind::Left);
+    return;
+  }
+  // The numeric keypad in the terminal's application keypad mode (left on
+  // by an earlier program with ESC =): ESC O M is its Enter, ESC O p to
+  // ESC O y its digits 0 to 9, ESC O j to ESC O o its * + , - . / and
+  // ESC O X its =, the same bytes in the same order as in ASCII, so that
+  // the keypad types what the PC's keypad types.
+  if (byte == 'M') {
+    emit(KeyKind::Enter);
+  } else if (byte >= 'j' && byte <= 'y') {
+    emit(KeyKind::Character, static_cast<unsigned char>(byte - 'j' + '*'));
+  } else if (byte == 'X') {
+    emit(KeyKind::Character, '=');
+  } else {
+    emit(KeyKind::Other);
   }
 }
 

@@ -1,7 +1,8 @@
 // Turns the bytes a terminal sends for its keys into the keys the line editor
 // knows. Pure: the caller feeds the bytes as they arrive and says how much
 // time passed without any, which is how a lone Esc is told from the first
-// byte of a key's escape sequence. It owns no file and reads no clock.
+// byte of a key's escape sequence, and from Alt held with a key (ESC and the
+// key's byte, sent together). It owns no file and reads no clock.
 #pragma once
 
 #include <deque>
@@ -47,6 +48,7 @@ class KeyDecoder {
 
   void decode(unsigned char byte);
   void decodeGround(unsigned char byte);
+  void emitSs3Key(unsigned char byte);
   void emit(KeyKind kind, unsigned char character = 0);
   void resolvePending();
 
