@@ -143,8 +143,6 @@ e2e_sample_board() {
 # program again once the last run has ended.
 e2e_start() {
   local dir=$1 input=${2:-} how=${3:-file}
-  e2e_tmux kill-server >/dev/null 2>&1 || true
-  rm -f "$E2E_TMP"/{status,status.part,stopped,resume,stty.before,stty.after,mark}
   local command
   command=$(printf '%q' "$QUOTAMAN_BINARY")
   if [[ -n "$input" && $how == pipe ]]; then
@@ -152,25 +150,78 @@ e2e_start() {
   elif [[ -n "$input" ]]; then
     command="$command < $(printf '%q' "$input")"
   fi
-  local t
+  e2e_start_command "$dir" "$command"
+}
+
+# e2e_start_command DIR COMMAND [SETUP]: starts the shell command COMMAND,
+# which runs the program, in DIR in the pane. SETUP is shell code run on
+# the pane's terminal before its settings are recorded (stty intr undef,
+# say), so that those are the settings the program must leave behind. A
+# COMMAND ending in " &" starts the program as a background job, which the
+# test may then bring to the foreground (e2e_resume) or kill (e2e_kill_job).
+e2e_start_command() {
+  local dir=$1 command=$2 setup=${3:-:}
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -f "$E2E_TMP"/{status,status.part,stopped,resume,background,backgrounded,kill,stty.before,stty.after,mark}
+  local t launch
   t=$(printf '%q' "$E2E_TMP")
+  if [[ $command == *" &" ]]; then
+    launch="$command
+follow_background"
+  else
+    launch="$command
+status=\$?"
+  fi
   # Job control on (set -m), as in an interactive shell: the program runs in
   # its own foreground process group, and Ctrl-Z stops it. A stopped program
-  # waits for e2e_resume, which continues it in the foreground like fg.
+  # waits for e2e_resume, which continues it in the foreground like fg, or
+  # for e2e_background, which continues it in the background like bg.
   cat >"$E2E_TMP/run.sh" <<EOF
 set -m
 ulimit -c 0  # the crash tests want no core files
 export SDL_AUDIODRIVER=dummy  # should the tones ever find a sound card: stay silent
 cd $(printf '%q' "$dir") || exit 1
+$setup
 stty -g >$t/stty.before
-$command
-status=\$?
+# The job in the background until the test brings it to the foreground
+# (fg) or has it killed (kill %1), or it ends; sets status as the shell
+# reports the job's end or its next stop. The shell's notes on the job
+# ("Terminated") stay off the screen.
+follow_background() {
+  local pid
+  pid=\$(jobs -p %+)
+  : >$t/backgrounded
+  while kill -0 "\$pid" 2>/dev/null; do
+    if [ -e $t/resume ]; then
+      rm -f $t/resume $t/backgrounded
+      fg >/dev/null
+      status=\$?
+      return
+    fi
+    if [ -e $t/kill ]; then
+      rm -f $t/kill
+      kill %+ 2>/dev/null
+    fi
+    sleep 0.05
+  done
+  rm -f $t/backgrounded
+  wait "\$pid" 2>/dev/null
+  status=\$?
+}
+$launch
 while [ \$status -eq 148 ]; do
   : >$t/stopped
-  until [ -e $t/resume ]; do sleep 0.05; done
-  rm -f $t/resume $t/stopped
-  fg >/dev/null
-  status=\$?
+  until [ -e $t/resume ] || [ -e $t/background ]; do sleep 0.05; done
+  rm -f $t/stopped
+  if [ -e $t/resume ]; then
+    rm -f $t/resume
+    fg >/dev/null
+    status=\$?
+  else
+    rm -f $t/background
+    bg >/dev/null
+    follow_background
+  fi
 done
 echo \$status >$t/status.part
 stty -g >$t/stty.after
@@ -470,9 +521,29 @@ e2e_wait_stopped() {
   e2e_wait_until "the program is stopped" test -e "$E2E_TMP/stopped"
 }
 
-# Continues a stopped program in the foreground (the shell's fg).
+# Continues a stopped or background program in the foreground (the
+# shell's fg).
 e2e_resume() {
   : >"$E2E_TMP/resume"
+}
+
+# Continues a stopped program in the background (the shell's bg) and waits
+# until the shell has done so.
+e2e_background() {
+  : >"$E2E_TMP/background"
+  e2e_wait_until "the program runs in the background" test -e "$E2E_TMP/backgrounded"
+}
+
+# Has the shell kill the background job (kill %1: SIGTERM, then SIGCONT
+# when the job is stopped).
+e2e_kill_job() {
+  : >"$E2E_TMP/kill"
+}
+
+# The first letter of the program's state as ps gives it: R or S running or
+# sleeping, T stopped.
+e2e_program_state() {  # pid
+  ps -o stat= -p "$1" | cut -c1
 }
 
 # True when the terminal settings after the program are those before it.
