@@ -21,8 +21,12 @@ std::int64_t steadyNowMs() {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
-                                 std::function<void()> onTerminalGone)
-    : outputFd_(outputFd), notes_(notes), onTerminalGone_(std::move(onTerminalGone)) {
+                                 std::function<void()> onTerminalGone,
+                                 std::function<bool()> takeTerminal)
+    : outputFd_(outputFd),
+      notes_(notes),
+      onTerminalGone_(std::move(onTerminalGone)),
+      takeTerminal_(std::move(takeTerminal)) {
   measure();
 }
 
@@ -34,6 +38,13 @@ void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
   }
   const std::int64_t nowMs = steadyNowMs();
   if (!pacer_.due(screen.revision(), reason, nowMs)) {
+    return;
+  }
+  if (!mayDraw()) {
+    return;
+  }
+  takeNotes();  // coming back from the background notes a redraw
+  if (tooSmall_) {
     return;
   }
   write(frame_.update(screen));
@@ -48,6 +59,10 @@ void TerminalDisplay::refresh() {
 
 void TerminalDisplay::finish(const PcScreen& screen) {
   lastScreen_ = &screen;
+  takeNotes();
+  if (!mayDraw()) {
+    return;  // an end in the background leaves the terminal to its job
+  }
   takeNotes();
   if (tooSmall_) {
     // The screen cannot be shown; at least leave the colours and the cursor
@@ -75,9 +90,19 @@ void TerminalDisplay::measure() {
     return;
   }
   tooSmall_ = size.ws_col < screenColumns || size.ws_row < screenRows;
-  if (tooSmall_) {
+  if (tooSmall_ && mayDraw()) {
     write(frame_.tooSmall(size.ws_col, size.ws_row));
   }
+}
+
+bool TerminalDisplay::mayDraw() {
+  if (!takeTerminal_ || takeTerminal_()) {
+    return true;
+  }
+  // Whatever runs in the foreground meanwhile draws over the screen.
+  frame_.invalidate();
+  pacer_.force();
+  return false;
 }
 
 void TerminalDisplay::write(std::string_view bytes) {
@@ -87,7 +112,11 @@ void TerminalDisplay::write(std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
-      continue;
+      // SIGTTOU interrupts a write from the background (stty tostop): the
+      // rest of the frame waits for the foreground, drawn whole.
+      if (!mayDraw()) {
+        return;
+      }
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready{outputFd_, POLLOUT, 0};
       poll(&ready, 1, -1);

@@ -1,7 +1,9 @@
 // The PC screen shown on the real terminal: frames built by TerminalFrame
 // (terminal_frame.h, where every byte sent is listed), each written in one
-// write() to the terminal's top-left corner. Adapter of Display: write(2),
-// poll(2) and the TIOCGWINSZ ioctl on the output descriptor.
+// write() to the terminal's top-left corner. In the background nothing is
+// written (the terminal is another job's then); back in the foreground the
+// whole screen is drawn again. Adapter of Display: write(2), poll(2) and the
+// TIOCGWINSZ ioctl on the output descriptor.
 #pragma once
 
 #include <functional>
@@ -17,8 +19,11 @@ namespace quotaman {
 class TerminalDisplay : public Display {
  public:
   // onTerminalGone runs when the terminal no longer takes output; it is not
-  // expected to return (TerminalMode::abandon).
-  TerminalDisplay(int outputFd, SignalNotes& notes, std::function<void()> onTerminalGone);
+  // expected to return (TerminalMode::abandon). takeTerminal says whether
+  // the program may write to its terminal now (TerminalMode::takeTerminal);
+  // none: always.
+  TerminalDisplay(int outputFd, SignalNotes& notes, std::function<void()> onTerminalGone,
+                  std::function<bool()> takeTerminal = {});
 
   void present(const PcScreen& screen, DrawReason reason) override;
 
@@ -32,11 +37,14 @@ class TerminalDisplay : public Display {
  private:
   void takeNotes();
   void measure();
+  // False in the background; the next frame drawn is then a whole one.
+  bool mayDraw();
   void write(std::string_view bytes);
 
   int outputFd_;
   SignalNotes& notes_;
   std::function<void()> onTerminalGone_;
+  std::function<bool()> takeTerminal_;
   TerminalFrame frame_;
   FramePacer pacer_;
   const PcScreen* lastScreen_ = nullptr;

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
@@ -11,9 +12,21 @@
 
 namespace quotaman {
 
-TerminalKeyboard::TerminalKeyboard(int inputFd, SignalNotes& notes, Hooks hooks)
+namespace {
+
+std::int64_t steadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(int inputFd, SignalNotes& notes, Hooks hooks,
+                                   SignalKeys signalKeys)
     : inputFd_(inputFd),
       inputIsTerminal_(isatty(inputFd) != 0),
+      breakArrivesAsInput_(inputIsTerminal_ && signalKeys == SignalKeys::ReadAsBytes),
       notes_(notes),
       hooks_(std::move(hooks)) {}
 
@@ -32,17 +45,52 @@ Key TerminalKeyboard::waitKey() {
       }
       return Key{KeyKind::Break, 0};
     }
-    pollOnce();
+    if (mayReadInput()) {
+      pollOnce();
+    } else {
+      waitForForeground();
+    }
   }
+}
+
+bool TerminalKeyboard::breakPending() {
+  // On the controlling terminal SIGINT has noted it already: no system call
+  // for each item printed.
+  if (breakArrivesAsInput_ && !notes_.breakNoted()) {
+    takeReadyInput();
+  }
+  return notes_.breakNoted();
+}
+
+std::vector<int> TerminalKeyboard::breakWatchFds() const {
+  std::vector<int> fds{notes_.wakeFd()};
+  if (breakArrivesAsInput_ && !inputEnded_) {
+    fds.push_back(inputFd_);
+  }
+  return fds;
+}
+
+bool TerminalKeyboard::pollBreak() {
+  // The notes stay with SignalNotes (a redraw is taken by the display at its
+  // next frame); only the wake bytes go, so that the self-pipe stops being
+  // readable.
+  notes_.drainWake();
+  if (breakArrivesAsInput_ && !notes_.breakNoted()) {
+    takeReadyInput();
+  }
+  return notes_.breakNoted();
+}
+
+bool TerminalKeyboard::mayReadInput() {
+  // A file or a pipe may be read in the background; a terminal may not.
+  return !inputIsTerminal_ || !hooks_.takeTerminal || hooks_.takeTerminal();
 }
 
 void TerminalKeyboard::pollOnce() {
   pollfd fds[2] = {{inputFd_, POLLIN, 0}, {notes_.wakeFd(), POLLIN, 0}};
-  const auto before = std::chrono::steady_clock::now();
+  const std::int64_t startMs = steadyNowMs();
   const int ready = poll(fds, 2, decoder_.msUntilTimeout());
-  const auto waited = std::chrono::steady_clock::now() - before;
-  decoder_.elapse(
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+  elapseSince(startMs);
   if (ready < 0) {
     if (errno != EINTR) {
       inputGone();
@@ -60,19 +108,83 @@ void TerminalKeyboard::pollOnce() {
   }
 }
 
+void TerminalKeyboard::waitForForeground() {
+  pollfd wake{notes_.wakeFd(), POLLIN, 0};
+  const std::int64_t startMs = steadyNowMs();
+  const int ready = poll(&wake, 1, backgroundCheckMs);
+  elapseSince(startMs);
+  if (ready > 0) {
+    notes_.drainWake();
+    if (hooks_.onWake) {
+      hooks_.onWake();  // the display, which draws nothing until the foreground
+    }
+  }
+}
+
+void TerminalKeyboard::elapseSince(std::int64_t startMs) {
+  decoder_.elapse(static_cast<int>(std::min<std::int64_t>(steadyNowMs() - startMs, 1'000'000)));
+}
+
+void TerminalKeyboard::takeReadyInput() {
+  pollfd input{inputFd_, POLLIN, 0};
+  if (!inputEnded_ && poll(&input, 1, 0) > 0) {
+    readInput();
+  }
+}
+
 void TerminalKeyboard::readInput() {
   char bytes[256];
   const ssize_t got = ::read(inputFd_, bytes, sizeof bytes);
   if (got > 0) {
-    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+    take(std::string_view(bytes, static_cast<std::size_t>(got)));
     return;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
     return;
   }
+  // A read from the background that lost the race with a job change fails
+  // (EIO where no shell could continue the job); the terminal is still there.
+  if (got < 0 && errno == EIO && !mayReadInput()) {
+    return;
+  }
   // End of input, or an error that will not go away: a terminal reads 0 or
   // EIO only once it has hung up.
   inputGone();
+}
+
+void TerminalKeyboard::take(std::string_view bytes) {
+  if (!inputIsTerminal_) {
+    decoder_.feed(bytes);
+    return;
+  }
+  // From a terminal Ctrl-C, Ctrl-Z and Ctrl-\ are what the program makes
+  // of them (they arrive here when the terminal's signals are off); the
+  // keys between them go to the decoder in order.
+  while (!bytes.empty()) {
+    std::size_t keys = 0;
+    while (keys < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[keys]);
+      if (byte == ctrlCByte || byte == ctrlZByte || byte == ctrlBackslashByte) {
+        break;
+      }
+      ++keys;
+    }
+    if (keys > 0) {
+      decoder_.feed(bytes.substr(0, keys));
+    }
+    if (keys == bytes.size()) {
+      return;
+    }
+    const auto control = static_cast<unsigned char>(bytes[keys]);
+    bytes.remove_prefix(keys + 1);
+    if (control == ctrlCByte) {
+      notes_.noteBreak();
+    } else if (control == ctrlBackslashByte && hooks_.onQuit) {
+      hooks_.onQuit();
+    } else if (control == ctrlZByte && hooks_.onSuspend) {
+      hooks_.onSuspend();
+    }
+  }
 }
 
 void TerminalKeyboard::inputGone() {

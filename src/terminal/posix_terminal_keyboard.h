@@ -2,46 +2,85 @@
 // decoded by KeyDecoder (key_decoder.h) and kept in the order typed.
 // Adapter of Keyboard: read(2) and poll(2) on the input descriptor.
 //
-// Ctrl-Break is Ctrl-C: the terminal turns it into SIGINT, whose handler
-// notes it at once (SignalNotes), whatever the program is doing, and wakes
-// a wait under way. When stdin is no terminal (a file or pipe of keys), the
-// end of the input acts as Ctrl-Break at the first wait that finds no key
-// left, so a script that runs out cannot leave the program hanging. A
-// terminal that goes away ends the program at once.
+// Ctrl-Break is Ctrl-C. On the controlling terminal the terminal turns it
+// into SIGINT, whose handler notes it at once (SignalNotes), whatever the
+// program is doing, and wakes a wait under way. On a terminal that is not
+// the controlling one (SignalKeys::ReadAsBytes) its byte arrives as input:
+// every look for a pending Ctrl-Break then takes what input is ready, so it
+// is noted at the next item printed all the same; Ctrl-Z and Ctrl-\ read
+// there suspend and quit through their hooks. When stdin is no terminal (a
+// file or pipe of keys), those bytes are keys like any other, and the end of
+// the input acts as Ctrl-Break at the first wait that finds no key left, so
+// a script that runs out cannot leave the program hanging. A terminal that
+// goes away ends the program at once.
+//
+// In the background a wait for a key reads nothing from the terminal (that
+// would stop the program): it waits for the foreground, woken by the SIGCONT
+// that comes with it and looking again every backgroundCheckMs.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "console/devices.h"
 #include "terminal/key_decoder.h"
 #include "terminal/posix_signal_notes.h"
+#include "terminal/posix_terminal_mode.h"
 
 namespace quotaman {
 
 class TerminalKeyboard : public Keyboard {
  public:
+  static constexpr int backgroundCheckMs = 250;
+
   struct Hooks {
     // A signal note arrived during a wait (resize, resume): redraw.
-    std::function<void()> onWake;
+    std::function<void()> onWake = {};
     // The terminal is gone; not expected to return (TerminalMode::abandon).
-    std::function<void()> onTerminalGone;
+    std::function<void()> onTerminalGone = {};
+    // Whether the program may read its terminal now: false in the
+    // background (TerminalMode::takeTerminal). None: always.
+    std::function<bool()> takeTerminal = {};
+    // Ctrl-\ and Ctrl-Z read as bytes from a terminal: quit (not expected
+    // to return) and suspend. None: ignored.
+    std::function<void()> onQuit = {};
+    std::function<void()> onSuspend = {};
   };
 
-  TerminalKeyboard(int inputFd, SignalNotes& notes, Hooks hooks);
+  TerminalKeyboard(int inputFd, SignalNotes& notes, Hooks hooks,
+                   SignalKeys signalKeys = SignalKeys::FromTerminal);
 
   Key waitKey() override;
-  bool breakPending() override { return notes_.breakNoted(); }
+  bool breakPending() override;
   void discardTypeAhead() override;
+
+  // For a wait elsewhere (the printer's) that must end at Ctrl-Break: the
+  // descriptors that become readable when Ctrl-Break may have been pressed
+  // (the self-pipe, and the input where Ctrl-C arrives as a byte). Poll
+  // them beside what is waited for, and call pollBreak() when one is.
+  std::vector<int> breakWatchFds() const;
+  // Never blocks: takes the signal notes and the input that is ready
+  // (keeping keys as type-ahead) and returns whether Ctrl-Break is noted.
+  bool pollBreak();
 
  private:
   // Waits once for input, a signal note or the escape time-out, and takes
   // what came.
   void pollOnce();
+  // Waits in the background for a note (SIGCONT) or the next look.
+  void waitForForeground();
+  void elapseSince(std::int64_t startMs);
+  // Reads what the input has ready without waiting.
+  void takeReadyInput();
   void readInput();
+  void take(std::string_view bytes);
   void inputGone();
+  bool mayReadInput();
 
   int inputFd_;
   bool inputIsTerminal_;
+  // Ctrl-C arrives as a byte from the input, not as SIGINT.
+  bool breakArrivesAsInput_;
   bool inputEnded_ = false;
   SignalNotes& notes_;
   Hooks hooks_;

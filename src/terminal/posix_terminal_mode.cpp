@@ -1,13 +1,12 @@
 #include "terminal/posix_terminal_mode.h"
 
-#include <termios.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 
 #include "terminal/terminal_frame.h"
 
@@ -15,9 +14,11 @@ namespace quotaman {
 
 namespace {
 
+// ---- What the handlers share ------------------------------------------------
+
 // Everything a signal handler needs, set up before the handlers go in.
 struct HandlerState {
-  int terminalFd = -1;  // the terminal put in raw mode; -1 when input is no terminal
+  int terminalFd = -1;  // the terminal put in raw mode; -1 when there is none
   int outputFd = -1;
   termios original{};
   termios raw{};
@@ -25,30 +26,50 @@ struct HandlerState {
 };
 
 HandlerState state;
-std::atomic<bool> rawActive{false};
+// From the start to restore(): the terminal is to be in raw mode whenever
+// the program is in the foreground.
+std::atomic<bool> rawWanted{false};
+// The terminal has the raw settings now, and they are the program's to put
+// back.
+std::atomic<bool> rawApplied{false};
 std::atomic<bool> installed{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read from signal handlers");
 
-struct HandledSignal {
-  int number;
-  void (*handler)(int);
-  int flags;
-};
+// The handlers' own stack, for a crash that is a stack overflow: the
+// overflowed stack has no room left to run a handler on. Generous beside
+// what the handlers use (a few calls deep), and static, so that no
+// allocation can fail.
+alignas(16) char handlerStack[64 * 1024];
+stack_t previousStack{};
 
-struct sigaction previousActions[32];
+// Async-signal-safe.
+bool processGroupOwnsTerminal() noexcept {
+  if (state.terminalFd < 0) {
+    return true;
+  }
+  // Fails (ENOTTY) when the terminal is not the controlling one: no
+  // foreground to wait for there.
+  const pid_t foreground = tcgetpgrp(state.terminalFd);
+  return foreground < 0 || foreground == getpgrp();
+}
 
-// Async-signal-safe: write() and tcsetattr() only.
+// Async-signal-safe: tcgetpgrp(), write() and tcsetattr() only. In the
+// background it touches nothing: the terminal belongs to another job then.
 void emergencyRestore() noexcept {
   const int savedErrno = errno;
-  if (state.outputFd >= 0) {
-    [[maybe_unused]] const ssize_t written =
-        ::write(state.outputFd, emergencyRestoreBytes.data(), emergencyRestoreBytes.size());
-  }
-  if (rawActive.load()) {
-    tcsetattr(state.terminalFd, TCSANOW, &state.original);
+  if (processGroupOwnsTerminal()) {
+    if (state.outputFd >= 0) {
+      [[maybe_unused]] const ssize_t written =
+          ::write(state.outputFd, emergencyRestoreBytes.data(), emergencyRestoreBytes.size());
+    }
+    if (rawApplied.exchange(false)) {
+      tcsetattr(state.terminalFd, TCSANOW, &state.original);
+    }
   }
   errno = savedErrno;
 }
+
+// ---- The handlers -----------------------------------------------------------
 
 void onBreak(int) {
   state.notes->noteBreak();
@@ -59,11 +80,12 @@ void onResize(int) {
 }
 
 void onContinue(int) {
-  if (rawActive.load()) {
-    const int savedErrno = errno;
+  const int savedErrno = errno;
+  if (rawWanted.load() && processGroupOwnsTerminal()) {
+    rawApplied.store(true);
     tcsetattr(state.terminalFd, TCSANOW, &state.raw);
-    errno = savedErrno;
   }
+  errno = savedErrno;
   // Whatever ran meanwhile may have drawn over the screen.
   state.notes->noteRedraw();
 }
@@ -82,9 +104,12 @@ void onStop(int) {
   sigaction(SIGTSTP, &ours, nullptr);
   // Continued, or never stopped: the system drops the stop when no job
   // control shell could ever continue the process. Either way the program
-  // goes on, in raw mode and on a screen drawn again.
+  // goes on, in raw mode once in the foreground, on a screen drawn again.
   onContinue(SIGCONT);
 }
+
+// SIGTTIN, SIGTTOU: the terminal call that raised it fails with EINTR.
+void onBackgroundAccess(int) {}
 
 void onEnd(int signalNumber) {
   emergencyRestore();
@@ -98,46 +123,203 @@ void onCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-// Taken once, and then the default action: the crash itself ends the process.
-constexpr int crashFlags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-constexpr int stopFlags = static_cast<int>(SA_RESTART | SA_NODEFER);
+// ---- Which signal gets which --------------------------------------------------
 
-constexpr HandledSignal handledSignals[] = {
-    {SIGINT, onBreak, SA_RESTART},
-    {SIGWINCH, onResize, SA_RESTART},
-    {SIGCONT, onContinue, SA_RESTART},
-    {SIGTSTP, onStop, stopFlags},
-    {SIGTERM, onEnd, 0},
-    {SIGHUP, onEnd, 0},
-    {SIGSEGV, onCrash, crashFlags},
-    {SIGBUS, onCrash, crashFlags},
-    {SIGFPE, onCrash, crashFlags},
-    {SIGABRT, onCrash, crashFlags},
-    {SIGQUIT, onCrash, crashFlags},
-    {SIGPIPE, nullptr, 0},  // ignored
+enum class Response { Break, Resize, Continue, Stop, BackgroundAccess, End, Crash, Ignore };
+
+struct HandledSignal {
+  int number;
+  Response response;
+  // Taken only while its action is the default one: ignored at the start,
+  // or handled by a library, it is left alone.
+  bool onlyInPlaceOfDefault;
+};
+
+constexpr HandledSignal fixedSignals[] = {
+    {SIGINT, Response::Break, false},
+    {SIGWINCH, Response::Resize, false},
+    {SIGCONT, Response::Continue, false},
+    {SIGTSTP, Response::Stop, false},
+    {SIGTTIN, Response::BackgroundAccess, false},
+    {SIGTTOU, Response::BackgroundAccess, false},
+    {SIGTERM, Response::End, false},
+    {SIGHUP, Response::End, false},
+    // Every other signal whose default action ends the process.
+    {SIGUSR1, Response::End, true},
+    {SIGUSR2, Response::End, true},
+    {SIGALRM, Response::End, true},
+    {SIGVTALRM, Response::End, true},
+    {SIGPROF, Response::End, true},
+    {SIGIO, Response::End, true},  // also SIGPOLL
+#ifdef SIGPWR
+    {SIGPWR, Response::End, true},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Response::End, true},
+#endif
+    {SIGSEGV, Response::Crash, false},
+    {SIGBUS, Response::Crash, false},
+    {SIGFPE, Response::Crash, false},
+    {SIGABRT, Response::Crash, false},
+    {SIGQUIT, Response::Crash, false},
+    {SIGILL, Response::Crash, true},
+    {SIGTRAP, Response::Crash, true},
+    // A CPU time limit (ulimit -t) reached.
+    {SIGXCPU, Response::Crash, true},
+    {SIGSYS, Response::Crash, true},
+    {SIGPIPE, Response::Ignore, false},
     // Ignored too: a printer file that may grow no further (ulimit -f)
     // then fails its write with EFBIG, out of paper, instead of the signal
     // ending the program with the terminal still raw.
-    {SIGXFSZ, nullptr, 0},
+    {SIGXFSZ, Response::Ignore, false},
 };
-static_assert(std::size(handledSignals) <= std::size(previousActions));
 
-termios rawModeOf(const termios& original) {
+// Calls visit(HandledSignal) for each fixed signal, then for each real-time
+// signal, whose range the C library sets at run time (it keeps the lowest
+// few for itself).
+template <typename Visit>
+void forEachHandledSignal(Visit visit) {
+  for (const HandledSignal& handled : fixedSignals) {
+    visit(handled);
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    visit(HandledSignal{number, Response::End, true});
+  }
+}
+
+struct sigaction previousActions[NSIG];
+bool replaced[NSIG];
+
+struct sigaction actionFor(const HandledSignal& handled) {
+  struct sigaction action {};
+  // Blocked while a handler that ends the program runs: nothing (a SIGCONT
+  // that comes with a SIGTERM, say) may touch the terminal in between.
+  sigfillset(&action.sa_mask);
+  switch (handled.response) {
+    case Response::Break:
+      action.sa_handler = onBreak;
+      action.sa_flags = SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      break;
+    case Response::Resize:
+      action.sa_handler = onResize;
+      action.sa_flags = SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      break;
+    case Response::Continue:
+      action.sa_handler = onContinue;
+      action.sa_flags = SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      break;
+    case Response::Stop:
+      action.sa_handler = onStop;
+      action.sa_flags = SA_RESTART | SA_NODEFER;
+      sigemptyset(&action.sa_mask);
+      break;
+    case Response::BackgroundAccess:
+      // No SA_RESTART: the interrupted call returns EINTR, and is not tried
+      // again (which would raise the signal again, for ever).
+      action.sa_handler = onBackgroundAccess;
+      action.sa_flags = 0;
+      sigemptyset(&action.sa_mask);
+      break;
+    case Response::End:
+      action.sa_handler = onEnd;
+      action.sa_flags = SA_ONSTACK;
+      break;
+    case Response::Crash:
+      // Taken once, and then the default action: the crash itself ends the
+      // process.
+      action.sa_handler = onCrash;
+      action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+      sigdelset(&action.sa_mask, handled.number);
+      break;
+    case Response::Ignore:
+      action.sa_handler = SIG_IGN;
+      sigemptyset(&action.sa_mask);
+      break;
+  }
+  return action;
+}
+
+void installHandlers() {
+  stack_t ownStack{};
+  ownStack.ss_sp = handlerStack;
+  ownStack.ss_size = sizeof handlerStack;
+  sigaltstack(&ownStack, &previousStack);
+  forEachHandledSignal([](const HandledSignal& handled) {
+    struct sigaction previous {};
+    if (sigaction(handled.number, nullptr, &previous) != 0) {
+      return;
+    }
+    const bool isDefault = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL;
+    if (handled.onlyInPlaceOfDefault && !isDefault) {
+      return;
+    }
+    const struct sigaction action = actionFor(handled);
+    replaced[handled.number] = sigaction(handled.number, &action, nullptr) == 0;
+    previousActions[handled.number] = previous;
+  });
+}
+
+void removeHandlers() {
+  forEachHandledSignal([](const HandledSignal& handled) {
+    if (replaced[handled.number]) {
+      sigaction(handled.number, &previousActions[handled.number], nullptr);
+      replaced[handled.number] = false;
+    }
+  });
+  sigaltstack(&previousStack, nullptr);
+}
+
+void applyRawMode() noexcept {
+  if (rawApplied.exchange(true)) {
+    return;
+  }
+  const int savedErrno = errno;
+  // TCSANOW: keys typed before are kept as type-ahead, and what was written
+  // before stays as it was sent (the terminal translates output as it is
+  // written, not as it goes out).
+  if (tcsetattr(state.terminalFd, TCSANOW, &state.raw) != 0) {
+    rawApplied.store(false);  // pushed into the background meanwhile: again later
+  }
+  errno = savedErrno;
+}
+
+// The controlling terminal is the one whose signal keys reach this process.
+bool isControllingTerminal(int fd) {
+  const pid_t terminalSession = tcgetsid(fd);
+  return terminalSession >= 0 && terminalSession == getsid(0);
+}
+
+}  // namespace
+
+// ---- Raw mode -------------------------------------------------------------------
+
+termios rawModeOf(const termios& original, SignalKeys signalKeys) {
   termios raw = original;
   // Enter arrives as CR, and no byte is swallowed by flow control.
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK);
   // Frames are sent exactly as built.
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  // No echo, no lines, no Ctrl-V; the signal keys stay. NOFLSH keeps Ctrl-C
-  // from throwing away a frame still on its way to the screen.
+  // No echo, no lines, no Ctrl-V. With no lines the erase, kill and
+  // end-of-file characters mean nothing; without IXON neither do start and
+  // stop; so the signal keys are the only special characters left.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG | NOFLSH;
+  if (signalKeys == SignalKeys::FromTerminal) {
+    // The three keys, and no other byte, raise the signals. NOFLSH keeps
+    // Ctrl-C from throwing away a frame still on its way to the screen.
+    raw.c_lflag |= ISIG | NOFLSH;
+    raw.c_cc[VINTR] = ctrlCByte;
+    raw.c_cc[VSUSP] = ctrlZByte;
+    raw.c_cc[VQUIT] = ctrlBackslashByte;
+  } else {
+    raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
-
-}  // namespace
 
 TerminalMode::TerminalMode(int inputFd, int outputFd, SignalNotes& notes) {
   assert(!installed.load() && "only one TerminalMode at a time");
@@ -147,27 +329,41 @@ TerminalMode::TerminalMode(int inputFd, int outputFd, SignalNotes& notes) {
   // Keys from a file still leave a terminal on the output, whose echo of
   // stray keys would scribble over the screen.
   const int terminalFd = isatty(inputFd) ? inputFd : isatty(outputFd) ? outputFd : -1;
+  // tcgetattr() is allowed in the background: the settings found at the
+  // start are the ones put back, even when raw mode comes later.
   if (terminalFd >= 0 && tcgetattr(terminalFd, &state.original) == 0) {
     state.terminalFd = terminalFd;
-    state.raw = rawModeOf(state.original);
-    // TCSADRAIN, not TCSAFLUSH: keys typed before the start are type-ahead.
-    if (tcsetattr(terminalFd, TCSADRAIN, &state.raw) == 0) {
-      rawActive.store(true);
+    signalKeys_ =
+        isControllingTerminal(terminalFd) ? SignalKeys::FromTerminal : SignalKeys::ReadAsBytes;
+    state.raw = rawModeOf(state.original, signalKeys_);
+  }
+  // The handlers first: from here on every way out puts back what raw mode
+  // changes, and a call on the terminal from the background cannot stop
+  // the program.
+  installHandlers();
+  installed.store(true);
+  if (state.terminalFd >= 0) {
+    rawWanted.store(true);
+    if (processGroupOwnsTerminal()) {
+      applyRawMode();
     }
   }
-  std::size_t index = 0;
-  for (const HandledSignal& handled : handledSignals) {
-    struct sigaction action {};
-    action.sa_handler = handled.handler != nullptr ? handled.handler : SIG_IGN;
-    action.sa_flags = handled.flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(handled.number, &action, &previousActions[index++]);
-  }
-  installed.store(true);
 }
 
 TerminalMode::~TerminalMode() {
   restore();
+}
+
+bool TerminalMode::takeTerminal() noexcept {
+  if (!processGroupOwnsTerminal()) {
+    return false;
+  }
+  if (rawWanted.load() && !rawApplied.load()) {
+    applyRawMode();
+    // After a time in the background the screen shows whatever ran then.
+    state.notes->noteRedraw();
+  }
+  return true;
 }
 
 void TerminalMode::restore() {
@@ -175,13 +371,12 @@ void TerminalMode::restore() {
     return;
   }
   // The terminal first: a signal arriving in between then finds it put back.
-  if (rawActive.exchange(false)) {
+  rawWanted.store(false);
+  if (rawApplied.exchange(false) && processGroupOwnsTerminal()) {
     tcsetattr(state.terminalFd, TCSADRAIN, &state.original);
   }
-  std::size_t index = 0;
-  for (const HandledSignal& handled : handledSignals) {
-    sigaction(handled.number, &previousActions[index++], nullptr);
-  }
+  removeHandlers();
+  state.terminalFd = -1;
   installed.store(false);
 }
 

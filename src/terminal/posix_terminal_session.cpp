@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -9,10 +10,20 @@ namespace quotaman {
 
 TerminalSession::TerminalSession(HostDevices devices)
     : mode_(STDIN_FILENO, STDOUT_FILENO, notes_),
-      display_(STDOUT_FILENO, notes_, [] { TerminalMode::abandon(); }),
-      keyboard_(
-          STDIN_FILENO, notes_,
-          TerminalKeyboard::Hooks{[this] { display_.refresh(); }, [] { TerminalMode::abandon(); }}),
+      display_(
+          STDOUT_FILENO, notes_, [] { TerminalMode::abandon(); },
+          [] { return TerminalMode::takeTerminal(); }),
+      keyboard_(STDIN_FILENO, notes_,
+                TerminalKeyboard::Hooks{
+                    .onWake = [this] { display_.refresh(); },
+                    .onTerminalGone = [] { TerminalMode::abandon(); },
+                    .takeTerminal = [] { return TerminalMode::takeTerminal(); },
+                    // Read as bytes, the two keys do what the terminal's
+                    // signals would have done: the handlers act on them.
+                    .onQuit = [] { raise(SIGQUIT); },
+                    .onSuspend = [] { raise(SIGTSTP); },
+                },
+                mode_.signalKeys()),
       console_(ConsolePorts{display_, keyboard_, devices.printer, devices.tones, devices.clock}) {
   // The terminal is cleared once, at the start, by the first frame.
   display_.present(console_.screen(), DrawReason::Wait);

@@ -37,6 +37,10 @@ class TerminalSession {
   // program is reported on stderr after that, as a failed run.
   int run(const std::function<void(Console&)>& program);
 
+  // For waits elsewhere that must end at Ctrl-Break (breakWatchFds,
+  // pollBreak).
+  TerminalKeyboard& keyboard() { return keyboard_; }
+
  private:
   void end();
 

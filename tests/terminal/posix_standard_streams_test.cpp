@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ struct StreamReport {
   bool nothingElseOpen = false;  // the lowest free descriptor above 2 as before
 };
 
-constexpr int reportFd = 20;  // far above what the child opens
+constexpr int reportFd = 20;  // far above what the child opens, as is the one after it
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_rdev == b.st_rdev;
@@ -40,16 +41,18 @@ int lowestFreeAbove2() {
   return probe;
 }
 
-// In the child: 0, 1 and 2 a pipe of its own, the ones of the case closed,
-// then the fix-up and a look at each descriptor.
+// In the child: 0 a pipe (its writing end kept open), 1 and 2 a file in
+// memory, so that none is /dev/null and whatever is written there goes
+// somewhere; then the ones of the case closed, the fix-up and a look at
+// each descriptor.
 int fixUpAndReport(const std::vector<int>& closed) {
-  int streams[2];
-  if (pipe(streams) != 0) return 100;
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (dup2(streams[fd == 0 ? 0 : 1], fd) != fd) return 101;
-  }
-  close(streams[0]);
-  close(streams[1]);
+  int input[2];
+  if (pipe(input) != 0 || dup2(input[0], 0) != 0 || dup2(input[1], reportFd + 1) < 0) return 100;
+  close(input[0]);
+  close(input[1]);
+  const int file = memfd_create("output", 0);
+  if (file < 0 || dup2(file, 1) != 1 || dup2(file, 2) != 2) return 101;
+  close(file);
   struct stat before[3];
   for (int fd = 0; fd <= 2; ++fd) fstat(fd, &before[fd]);
   for (int fd : closed) close(fd);

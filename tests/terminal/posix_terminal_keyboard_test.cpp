@@ -1,6 +1,7 @@
 #include "terminal/posix_terminal_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -9,6 +10,8 @@
 
 #include "support/key_print.h"
 #include "terminal/posix_signal_notes.h"
+#include "terminal/posix_terminal_mode.h"
+#include "terminal/pseudo_terminal.h"
 
 namespace quotaman {
 namespace {
@@ -53,7 +56,8 @@ class PipeKeyboard : public ::testing::Test {
   int terminalGone_ = 0;
   TerminalKeyboard keyboard_{
       pipe_.readFd, notes_,
-      TerminalKeyboard::Hooks{[this] { ++wakes_; }, [this] { ++terminalGone_; }}};
+      TerminalKeyboard::Hooks{.onWake = [this] { ++wakes_; },
+                              .onTerminalGone = [this] { ++terminalGone_; }}};
 };
 
 TEST_F(PipeKeyboard, KeysComeInOrderAndTheEndOfInputActsAsBreak) {
@@ -101,6 +105,134 @@ TEST_F(PipeKeyboard, DiscardDropsTheKeysTypedAhead) {
   type("z");
   endInput();
   EXPECT_EQ(waitKeys(2), (std::vector<Key>{chr('z'), breakKey}));
+}
+
+TEST_F(PipeKeyboard, ControlBytesFromAFileAreKeysLikeAnyOther) {
+  type("\x03\x1a\x1cz");
+  endInput();
+  EXPECT_EQ(waitKeys(4), (std::vector<Key>{other, other, other, chr('z')}));
+  EXPECT_FALSE(notes_.breakNoted()) << "a Ctrl-C byte in a file is no Ctrl-Break";
+}
+
+TEST_F(PipeKeyboard, BreakIsWatchedOnTheSelfPipeAlone) {
+  EXPECT_EQ(keyboard_.breakWatchFds(), std::vector<int>{notes_.wakeFd()});
+  type("abc");
+  EXPECT_FALSE(keyboard_.pollBreak());
+  notes_.noteBreak();
+  EXPECT_TRUE(keyboard_.pollBreak());
+  EXPECT_EQ(waitKeys(1), std::vector<Key>{breakKey});
+}
+
+TEST_F(PipeKeyboard, AFileIsReadInTheBackgroundToo) {
+  int looks = 0;
+  TerminalKeyboard keyboard(pipe_.readFd, notes_, TerminalKeyboard::Hooks{.takeTerminal = [&] {
+                              ++looks;
+                              return false;
+                            }});
+  type("k");
+  EXPECT_EQ(keyboard.waitKey(), chr('k'));
+  EXPECT_EQ(looks, 0) << "no foreground to wait for";
+}
+
+// The keyboard on a terminal that is not the controlling one: its signals
+// are off (as TerminalMode sets them there), so the signal keys arrive as
+// bytes.
+class TerminalKeyboardOffControl : public ::testing::Test {
+ protected:
+  TerminalKeyboardOffControl() {
+    terminal_.set(rawModeOf(terminal_.settings(), SignalKeys::ReadAsBytes));
+  }
+  std::vector<Key> waitKeys(int count) {
+    std::vector<Key> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(keyboard_.waitKey());
+    return keys;
+  }
+  testing::PseudoTerminal terminal_;
+  SignalNotes notes_;
+  int wakes_ = 0;
+  int quits_ = 0;
+  int suspends_ = 0;
+  TerminalKeyboard keyboard_{terminal_.slaveFd(), notes_,
+                             TerminalKeyboard::Hooks{
+                                 .onWake = [this] { ++wakes_; },
+                                 .onTerminalGone = [] { FAIL() << "the terminal is still there"; },
+                                 .onQuit = [this] { ++quits_; },
+                                 .onSuspend = [this] { ++suspends_; },
+                             },
+                             SignalKeys::ReadAsBytes};
+};
+
+TEST_F(TerminalKeyboardOffControl, BackspaceKeysRubOutAndCtrlCIsBreak) {
+  terminal_.typeAndWait("a\x7f\x08\r");
+  EXPECT_EQ(waitKeys(4), (std::vector<Key>{chr('a'), backspace, backspace, enter}));
+  terminal_.typeAndWait("b\x03");
+  EXPECT_EQ(waitKeys(2), (std::vector<Key>{breakKey, breakKey}))
+      << "Break before the key typed ahead";
+  EXPECT_TRUE(keyboard_.breakPending());
+}
+
+TEST_F(TerminalKeyboardOffControl, CtrlCIsNotedAtTheNextLookWithoutAWait) {
+  EXPECT_FALSE(keyboard_.breakPending());
+  terminal_.typeAndWait("\x03");
+  EXPECT_TRUE(keyboard_.breakPending()) << "as at the next item printed";
+}
+
+TEST_F(TerminalKeyboardOffControl, CtrlZAndCtrlBackslashSuspendAndQuit) {
+  terminal_.typeAndWait(
+      "a\x1a"
+      "b\x1c"
+      "c");
+  EXPECT_EQ(waitKeys(3), (std::vector<Key>{chr('a'), chr('b'), chr('c')}));
+  EXPECT_EQ(suspends_, 1);
+  EXPECT_EQ(quits_, 1);
+  EXPECT_FALSE(keyboard_.breakPending());
+}
+
+TEST_F(TerminalKeyboardOffControl, BreakIsWatchedOnTheSelfPipeAndTheInput) {
+  EXPECT_EQ(keyboard_.breakWatchFds(), (std::vector<int>{notes_.wakeFd(), terminal_.slaveFd()}));
+  terminal_.typeAndWait("xy");
+  EXPECT_FALSE(keyboard_.pollBreak()) << "keys are no Ctrl-Break";
+  EXPECT_EQ(terminal_.unread(), 0) << "taken, so that the input is no longer readable";
+  terminal_.typeAndWait("\x03");
+  EXPECT_TRUE(keyboard_.pollBreak());
+  EXPECT_EQ(waitKeys(1), std::vector<Key>{breakKey});
+  keyboard_.discardTypeAhead();
+}
+
+TEST_F(TerminalKeyboardOffControl, PollBreakKeepsTheKeysTypedAheadAndTheRedrawNote) {
+  terminal_.typeAndWait("xy");
+  notes_.noteRedraw();
+  EXPECT_FALSE(keyboard_.pollBreak());
+  pollfd wake{notes_.wakeFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 0) << "the self-pipe drained";
+  EXPECT_TRUE(notes_.takeRedraw()) << "the redraw left for the display";
+  EXPECT_EQ(waitKeys(2), (std::vector<Key>{chr('x'), chr('y')}));
+}
+
+TEST(TerminalKeyboardInTheBackground, ReadsNothingUntilTheForeground) {
+  testing::PseudoTerminal terminal;
+  terminal.set(rawModeOf(terminal.settings(), SignalKeys::FromTerminal));
+  SignalNotes notes;
+  int looks = 0;
+  int unreadInTheBackground = -1;
+  int wakes = 0;
+  TerminalKeyboard keyboard(terminal.slaveFd(), notes,
+                            TerminalKeyboard::Hooks{
+                                .onWake = [&] { ++wakes; },
+                                .takeTerminal =
+                                    [&] {
+                                      if (++looks > 1) return true;
+                                      unreadInTheBackground = terminal.unread();
+                                      // As the SIGCONT of a later fg.
+                                      notes.noteRedraw();
+                                      return false;
+                                    },
+                            });
+  terminal.typeAndWait("k");
+  EXPECT_EQ(keyboard.waitKey(), chr('k'));
+  EXPECT_EQ(unreadInTheBackground, 1) << "nothing read in the background";
+  EXPECT_EQ(looks, 2) << "woken by the note, it looked again";
+  EXPECT_EQ(wakes, 1) << "and had the display redraw";
 }
 
 }  // namespace
