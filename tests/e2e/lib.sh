@@ -211,15 +211,19 @@ follow_background() {
 $launch
 while [ \$status -eq 148 ]; do
   : >$t/stopped
-  until [ -e $t/resume ] || [ -e $t/background ]; do sleep 0.05; done
+  until [ -e $t/resume ] || [ -e $t/background ] || [ -e $t/kill ]; do sleep 0.05; done
   rm -f $t/stopped
   if [ -e $t/resume ]; then
     rm -f $t/resume
     fg >/dev/null
     status=\$?
-  else
+  elif [ -e $t/background ]; then
     rm -f $t/background
     bg >/dev/null
+    follow_background
+  else
+    rm -f $t/kill
+    kill %+ 2>/dev/null
     follow_background
   fi
 done
@@ -534,8 +538,8 @@ e2e_background() {
   e2e_wait_until "the program runs in the background" test -e "$E2E_TMP/backgrounded"
 }
 
-# Has the shell kill the background job (kill %1: SIGTERM, then SIGCONT
-# when the job is stopped).
+# Has the shell kill the stopped or background job (kill %1: SIGTERM, then
+# SIGCONT when the job is stopped).
 e2e_kill_job() {
   : >"$E2E_TMP/kill"
 }
