@@ -314,6 +314,7 @@ TEST(TerminalMode, InTheBackgroundTheTerminalIsLeftAloneUntilTheForeground) {
     if (tty < 0) return 91;
     const pid_t job = fork();
     if (job == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the leader, should the test give up
       setpgid(0, 0);
       SignalNotes notes;
       TerminalMode mode(tty, tty, notes);
@@ -372,6 +373,7 @@ TEST(TerminalMode, ABackgroundJobEndsAtOnceAtSigtermOrSighupTerminalUntouched) {
       if (tty < 0) return 91;
       const pid_t job = fork();
       if (job == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         setpgid(0, 0);
         SignalNotes notes;
         TerminalMode mode(tty, tty, notes);
