@@ -16,7 +16,8 @@ class SignalNotes {
   SignalNotes(const SignalNotes&) = delete;
   SignalNotes& operator=(const SignalNotes&) = delete;
 
-  // These two run inside signal handlers: async-signal-safe.
+  // Async-signal-safe, for the signal handlers; the keyboard notes a
+  // Ctrl-C it reads as a byte the same way.
   void noteBreak() noexcept;
   void noteRedraw() noexcept;
 
