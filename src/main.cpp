@@ -2,9 +2,12 @@
 // a console on the terminal, and the run started on the board in the
 // current directory. The command line is read first, before anything
 // touches the terminal.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -12,6 +15,7 @@
 #include "clock/posix_system_clock.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
+#include "run/preset_answers.h"
 #include "run/run_driver.h"
 #include "sound/sdl_tone_output.h"
 #include "sound/thread_tone_player.h"
@@ -28,12 +32,22 @@ std::unique_ptr<quotaman::ToneOutput> openToneOutput() {
   return std::make_unique<quotaman::TimedToneOutput>();
 }
 
-int runOnTerminal() {
+// The screen on the terminal, or as plain text when standard output is no
+// terminal; the answers given by the options typed at their questions.
+int runOnTerminal(quotaman::PresetAnswers answers) {
+  const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  answers.pages =
+      quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
+  quotaman::SessionChoices choices{
+      outputIsTerminal ? quotaman::ScreenOutput::Terminal : quotaman::ScreenOutput::PlainText,
+      quotaman::promptAnswers(answers)};
+
   quotaman::Lpt1Printer printer;
   const std::unique_ptr<quotaman::ToneOutput> tones = openToneOutput();
   quotaman::SystemClock clock;
   quotaman::PosixUsersFile usersFile(".");
-  quotaman::TerminalSession session(quotaman::HostDevices{printer, *tones, clock});
+  quotaman::TerminalSession session(quotaman::HostDevices{printer, *tones, clock},
+                                    std::move(choices));
   return session.run(
       [&](quotaman::Console& console) { quotaman::RunDriver(console, usersFile).run(); });
 }
@@ -61,5 +75,5 @@ int main(int argc, char** argv) {
     std::fputs(failure->c_str(), stderr);
     return CommandLine::exitRefused;
   }
-  return runOnTerminal();
+  return runOnTerminal(request.answers);
 }

@@ -4,16 +4,54 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace quotaman {
 
-TerminalSession::TerminalSession(HostDevices devices)
-    : mode_(STDIN_FILENO, STDOUT_FILENO, notes_),
-      display_(STDOUT_FILENO, notes_, [] { TerminalMode::abandon(); }),
-      keyboard_(
-          STDIN_FILENO, notes_,
-          TerminalKeyboard::Hooks{[this] { display_.refresh(); }, [] { TerminalMode::abandon(); }}),
-      console_(ConsolePorts{display_, keyboard_, devices.printer, devices.tones, devices.clock}) {
+namespace {
+
+// Plain text leaves the terminal alone: no raw mode on the keys' terminal,
+// and no emergency bytes into the text on the way out.
+int terminalInput(ScreenOutput screen) {
+  return screen == ScreenOutput::Terminal ? STDIN_FILENO : -1;
+}
+int terminalOutput(ScreenOutput screen) {
+  return screen == ScreenOutput::Terminal ? STDOUT_FILENO : -1;
+}
+
+std::optional<TerminalDisplay> terminalDisplayFor(ScreenOutput screen, SignalNotes& notes) {
+  if (screen != ScreenOutput::Terminal) {
+    return std::nullopt;
+  }
+  return std::optional<TerminalDisplay>(std::in_place, STDOUT_FILENO, notes,
+                                        [] { TerminalMode::abandon(); });
+}
+
+std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalNotes& notes) {
+  if (screen != ScreenOutput::PlainText) {
+    return std::nullopt;
+  }
+  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes,
+                                         [] { TerminalMode::abandon(); });
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(HostDevices devices, SessionChoices choices)
+    : mode_(terminalInput(choices.screen), terminalOutput(choices.screen), notes_),
+      terminalDisplay_(terminalDisplayFor(choices.screen, notes_)),
+      plainTextDisplay_(plainTextDisplayFor(choices.screen, notes_)),
+      display_(terminalDisplay_ ? static_cast<Display&>(*terminalDisplay_) : *plainTextDisplay_),
+      keyboard_(STDIN_FILENO, notes_,
+                TerminalKeyboard::Hooks{[this] {
+                                          if (terminalDisplay_) {
+                                            terminalDisplay_->refresh();
+                                          }
+                                        },
+                                        [] { TerminalMode::abandon(); }}),
+      answeringKeyboard_(keyboard_, std::move(choices.answers)),
+      console_(ConsolePorts{display_, answeringKeyboard_, devices.printer, devices.tones,
+                            devices.clock}) {
   // The terminal is cleared once, at the start, by the first frame.
   display_.present(console_.screen(), DrawReason::Wait);
 }
@@ -43,7 +81,11 @@ void TerminalSession::end() {
     return;
   }
   ended_ = true;
-  display_.finish(console_.screen());
+  if (terminalDisplay_) {
+    terminalDisplay_->finish(console_.screen());
+  } else {
+    plainTextDisplay_->finish(console_.screen());
+  }
   mode_.restore();
 }
 

@@ -97,6 +97,158 @@ TEST(CommandLine, ReadsEachOptionAndRefusesEveryMistake) {
   }
 }
 
+// The answers as they are typed at their questions.
+TEST(CommandLine, ReadsEachAnswerAsItIsTyped) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    PresetAnswers answers;
+  };
+  const auto with = [](auto change) {
+    PresetAnswers answers;
+    change(answers);
+    return answers;
+  };
+  const Case cases[] = {
+      {"none", {}, {}},
+      {"--color", {"--color"}, with([](PresetAnswers& a) { a.color = "Y"; })},
+      {"--mono", {"--mono"}, with([](PresetAnswers& a) { a.color = "N"; })},
+      {"the last of two answers counts", {"--color", "--mono"}, with([](PresetAnswers& a) {
+         a.color = "N";
+       })},
+      {"numbers as given",
+       {"--ratio", "10", "--low=&H0A", "--new", "-2.5E1"},
+       with([](PresetAnswers& a) {
+         a.ratioLimit = "10";
+         a.lowLevel = "&H0A";
+         a.newLevel = "-2.5E1";
+       })},
+      {"a number after leading blanks, which the entry drops",
+       {"--ratio", "  7"},
+       with([](PresetAnswers& a) { a.ratioLimit = "  7"; })},
+      {"output words become their letter", {"--output", "Printer"}, with([](PresetAnswers& a) {
+         a.output = "P";
+       })},
+      {"output SCREEN", {"--output=SCREEN"}, with([](PresetAnswers& a) { a.output = "S"; })},
+      {"output both", {"--output", "both"}, with([](PresetAnswers& a) { a.output = "B"; })},
+      {"output letters as given", {"--output", "s"}, with([](PresetAnswers& a) {
+         a.output = "s";
+       })},
+      {"report 2", {"--report", "2"}, with([](PresetAnswers& a) { a.report = "2"; })},
+      {"report words", {"--report", "Violators"}, with([](PresetAnswers& a) { a.report = "1"; })},
+      {"report new", {"--report=NEW"}, with([](PresetAnswers& a) { a.report = "3"; })},
+      {"--yes", {"--yes"}, with([](PresetAnswers& a) { a.confirm = "Y"; })},
+      {"--pages", {"--pages"}, with([](PresetAnswers& a) { a.pages = true; })},
+      {"every question, beside -C",
+       {"-C", "/srv/bbs", "--mono", "--ratio", "10", "--low", "10", "--new", "20", "--output",
+        "printer", "--yes", "--report", "1"},
+       with([](PresetAnswers& a) {
+         a.color = "N";
+         a.ratioLimit = "10";
+         a.lowLevel = "10";
+         a.newLevel = "20";
+         a.output = "P";
+         a.confirm = "Y";
+         a.report = "1";
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Request request = parse(c.arguments);
+    ASSERT_EQ(request.action, Action::Run) << request.refusal;
+    EXPECT_TRUE(request.answers == c.answers);
+  }
+}
+
+// An answer the dialog would not take as given is refused before the run:
+// the option, the value, and what the question takes.
+TEST(CommandLine, RefusesAnAnswerTheDialogWouldNotTakeAsGiven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    std::string refusal;
+  };
+  const std::string ratioTakes = "the ratio limit question takes a number, such as 10";
+  const std::string longNumber(256, '1');
+  const Case cases[] = {
+      {"a letter O for a zero", {"--ratio", "1O"}, hinted("--ratio '1O': " + ratioTakes)},
+      {"the ratio as the prompt writes it",
+       {"--ratio", "10:1"},
+       hinted("--ratio '10:1': " + ratioTakes)},
+      {"no number", {"--ratio=ten"}, hinted("--ratio 'ten': " + ratioTakes)},
+      {"empty", {"--ratio="}, hinted("--ratio '': " + ratioTakes)},
+      {"a trailing blank", {"--ratio", "10 "}, hinted("--ratio '10 ': " + ratioTakes)},
+      {"a form that reads as 0", {"--ratio", "1E400"}, hinted("--ratio '1E400': " + ratioTakes)},
+      {"too large for the program",
+       {"--ratio", "1E39"},
+       hinted("--ratio '1E39': too large; " + ratioTakes)},
+      {"longer than an entry holds",
+       {"--ratio", longNumber},
+       hinted("--ratio '" + longNumber + "': " + ratioTakes)},
+      {"the LOW level",
+       {"--low", "ten"},
+       hinted("--low 'ten': the LOW level question takes a number, such as 10")},
+      {"the NEW level",
+       {"--new", "2 0"},
+       hinted("--new '2 0': the NEW level question takes a number, such as 20")},
+      {"an output letter",
+       {"--output", "X"},
+       hinted("--output 'X': the output question takes printer, screen or both (P, S or B)")},
+      {"an output with a blank",
+       {"--output", "P "},
+       hinted("--output 'P ': the output question takes printer, screen or both (P, S or B)")},
+      {"two outputs",
+       {"--output", "PS"},
+       hinted("--output 'PS': the output question takes printer, screen or both (P, S or B)")},
+      {"a fourth report",
+       {"--report", "4"},
+       hinted("--report '4': the report menu takes 1, 2 or 3 (violators, low or new)")},
+      {"a report by another number form",
+       {"--report", "1.0"},
+       hinted("--report '1.0': the report menu takes 1, 2 or 3 (violators, low or new)")},
+      {"an answer option without its value", {"--ratio"}, hinted("option '--ratio' needs a value")},
+      {"a value for --yes", {"--yes=no"}, hinted("option '--yes' takes no value")},
+      {"the first mistake, in order",
+       {"--output", "X", "--ratio", "1O"},
+       hinted("--output 'X': the output question takes printer, screen or both (P, S or B)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Request request = parse(c.arguments);
+    EXPECT_EQ(request.action, Action::Refuse);
+    EXPECT_EQ(request.refusal, c.refusal);
+  }
+}
+
+TEST(CommandLine, PagesArePressedWhenAskedOrWhenNoOneCouldPressThem) {
+  PresetAnswers every;
+  every.color = "N";
+  every.ratioLimit = every.lowLevel = every.newLevel = "10";
+  every.output = "S";
+  every.confirm = "Y";
+  every.report = "1";
+  PresetAnswers allButOne = every;
+  allButOne.confirm.reset();
+  PresetAnswers asked;
+  asked.pages = true;
+  struct Case {
+    const char* name;
+    const PresetAnswers& answers;
+    bool inputIsTerminal, outputIsTerminal, pressed;
+  };
+  const Case cases[] = {
+      {"every question answered, at a terminal", every, true, true, false},
+      {"every question answered, keys from no terminal (cron)", every, false, true, true},
+      {"every question answered, the screen to no terminal", every, true, false, true},
+      {"one question left, no terminal at all", allButOne, false, false, false},
+      {"--pages asked for", asked, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pressesPages(c.answers, c.inputIsTerminal, c.outputIsTerminal), c.pressed);
+  }
+}
+
 TEST(CommandLine, UsageNamesTheOptionsTheFilesTheKeysAndTheManual) {
   const std::string text = usage();
   for (const char* word :
