@@ -2,9 +2,12 @@
 // a console on the terminal, and the run started on the board in the
 // current directory. The command line is read first, before anything
 // touches the terminal.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -52,24 +55,50 @@ int runOnTerminal(quotaman::PresetAnswers answers) {
       [&](quotaman::Console& console) { quotaman::RunDriver(console, usersFile).run(); });
 }
 
+// A standard output that fails, said in one line: the program's text,
+// screen or usage, has nowhere to go, and the run is a failed one.
+int outputFailed(int errorNumber) {
+  std::fprintf(stderr, "quotaman: standard output: %s\n", std::strerror(errorNumber));
+  return quotaman::exitFailed;
+}
+
+// The usage or the version, all of it, or the failure.
+int show(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR) {
+      return outputFailed(errno);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   namespace CommandLine = quotaman::CommandLine;
+  // Noted before anything is opened: a closed standard output (quotaman
+  // >&-) is a failure to say, not a place for the first file opened.
+  const bool outputAbsent = fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
+
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine::Request request = CommandLine::parse(arguments);
   switch (request.action) {
     case CommandLine::Action::ShowUsage:
-      std::fputs(CommandLine::usage().c_str(), stdout);
-      return 0;
+      return outputAbsent ? outputFailed(EBADF) : show(CommandLine::usage());
     case CommandLine::Action::ShowVersion:
-      std::fputs(CommandLine::version().c_str(), stdout);
-      return 0;
+      return outputAbsent ? outputFailed(EBADF) : show(CommandLine::version());
     case CommandLine::Action::Refuse:
       std::fputs(request.refusal.c_str(), stderr);
       return CommandLine::exitRefused;
     case CommandLine::Action::Run:
       break;
+  }
+  if (outputAbsent) {
+    return outputFailed(EBADF);
   }
   if (const auto failure = quotaman::enterDirectories("quotaman", request.directories)) {
     std::fputs(failure->c_str(), stderr);

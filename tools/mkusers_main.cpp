@@ -55,11 +55,20 @@ bool writeAllTo(int fd, const std::string& bytes) {
   return true;
 }
 
+// All of the bytes to standard output, or the failure said in one line.
+int toStandardOutput(const std::string& bytes) {
+  if (writeAllTo(STDOUT_FILENO, bytes)) {
+    return 0;
+  }
+  std::cerr << "quotaman-mkusers: standard output: " << std::strerror(errno) << "\n";
+  return 1;
+}
+
 // Writes into a temporary file beside the target and renames it into
 // place, so that a failure never leaves half a USERS behind.
 int writeOutput(const quotaman::mkusers::Options& options, const std::string& bytes) {
   if (options.outputPath == "-") {
-    return writeAllTo(STDOUT_FILENO, bytes) ? 0 : 1;
+    return toStandardOutput(bytes);
   }
   struct stat existing {};
   if (!options.force && ::lstat(options.outputPath.c_str(), &existing) == 0) {
@@ -106,11 +115,9 @@ int main(int argc, char** argv) {
   const mk::Request request = mk::parseOptions(arguments);
   switch (request.action) {
     case mk::Action::ShowUsage:
-      std::cout << mk::usage();
-      return 0;
+      return toStandardOutput(mk::usage());
     case mk::Action::ShowVersion:
-      std::cout << mk::version();
-      return 0;
+      return toStandardOutput(mk::version());
     case mk::Action::Refuse:
       std::cerr << request.refusal;
       return 2;

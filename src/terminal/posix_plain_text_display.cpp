@@ -6,26 +6,34 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
+#include <new>
 
 namespace quotaman {
 
-PlainTextDisplay::PlainTextDisplay(int outputFd, SignalNotes& notes,
-                                   std::function<void()> onOutputGone)
-    : outputFd_(outputFd), notes_(notes), onOutputGone_(std::move(onOutputGone)) {}
+PlainTextDisplay::PlainTextDisplay(int outputFd, SignalNotes& notes)
+    : outputFd_(outputFd), notes_(notes) {}
 
 void PlainTextDisplay::present(const PcScreen& screen, DrawReason) {
-  write(transcript_.update(screen));
+  if (!write(transcript_.update(screen))) {
+    throw TextOutputFailure{failureErrno_};
+  }
 }
 
-void PlainTextDisplay::finish(const PcScreen& screen) {
-  write(transcript_.finish(screen));
+void PlainTextDisplay::finish(const PcScreen& screen) noexcept {
+  try {
+    write(transcript_.finish(screen));
+  } catch (const std::bad_alloc&) {
+    failureErrno_ = ENOMEM;
+  }
 }
 
-void PlainTextDisplay::write(std::string_view text) {
+bool PlainTextDisplay::write(std::string_view text) {
+  if (failureErrno_ != 0) {
+    return false;
+  }
   while (!text.empty()) {
     if (!waitUntilWritable()) {
-      return;
+      return true;
     }
     // A pipe that polls writable takes PIPE_BUF bytes without blocking.
     const std::size_t part = std::min<std::size_t>(text.size(), PIPE_BUF);
@@ -35,10 +43,13 @@ void PlainTextDisplay::write(std::string_view text) {
     } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       continue;
     } else {
-      onOutputGone_();
-      return;
+      // A write of nothing at all would be retried for ever; it is a failure
+      // too, and says no more than an I/O error.
+      failureErrno_ = written < 0 ? errno : EIO;
+      return false;
     }
   }
+  return true;
 }
 
 bool PlainTextDisplay::waitUntilWritable() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -31,8 +32,7 @@ std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalN
   if (screen != ScreenOutput::PlainText) {
     return std::nullopt;
   }
-  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes,
-                                         [] { TerminalMode::abandon(); });
+  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes);
 }
 
 }  // namespace
@@ -61,19 +61,28 @@ TerminalSession::~TerminalSession() {
 }
 
 int TerminalSession::run(const std::function<void(Console&)>& program) {
+  int exitStatus = exitFailed;  // normalEnd always throws
   try {
     program(console_);
     console_.normalEnd();
   } catch (const ProgramEnd& programEnd) {
-    end();
-    return programEnd.exitStatus;
+    exitStatus = programEnd.exitStatus;
+  } catch (const TextOutputFailure&) {
+    // Said below, once the session has ended.
   } catch (const std::exception& failure) {
     end();
     std::fprintf(stderr, "\nquotaman: %s\n", failure.what());
     return exitFailed;
   }
-  end();  // not reached: normalEnd always throws
-  return exitFailed;
+  end();
+  // Text that could not be written is a failed run whatever the run did;
+  // the one line says why, on standard error, which may be a log.
+  if (plainTextDisplay_ && plainTextDisplay_->failureErrno() != 0) {
+    std::fprintf(stderr, "quotaman: standard output: %s\n",
+                 std::strerror(plainTextDisplay_->failureErrno()));
+    return exitFailed;
+  }
+  return exitStatus;
 }
 
 void TerminalSession::end() {

@@ -6,6 +6,8 @@
 // When standard output is no terminal the screen goes to it as plain text
 // (posix_plain_text_display.h) instead; the terminal, if the keys come from
 // one, is then left in its own mode, and the signal handlers are the same.
+// An output that fails to take the text ends the run with one line on
+// standard error naming the failure, and a failed run's status.
 #pragma once
 
 #include <functional>
