@@ -6,8 +6,15 @@ namespace quotaman::ArgumentScanner {
 
 namespace {
 
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+// literal added to the front of a string.
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quotedText;
+  quotedText.reserve(text.size() + 2);
+  quotedText += '\'';
+  quotedText += text;
+  quotedText += '\'';
+  return quotedText;
 }
 
 std::optional<std::size_t> findLong(std::span<const OptionSpec> specs, std::string_view name) {

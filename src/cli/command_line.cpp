@@ -46,6 +46,12 @@ constexpr std::array<ArgumentScanner::OptionSpec, 12> optionSpecs = {{
     {"pages", 0, false},
 }};
 
+// An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on a literal assigned over a string.
+std::string letter(char answer) {
+  return std::string(1, answer);
+}
+
 Request refused(std::string_view mistake) {
   Request request;
   request.action = Action::Refuse;
@@ -167,10 +173,10 @@ Request parse(std::span<const std::string_view> arguments) {
         versionAsked = true;
         break;
       case colorOption:
-        answers.color = "Y";
+        answers.color = letter('Y');
         break;
       case monoOption:
-        answers.color = "N";
+        answers.color = letter('N');
         break;
       case ratioOption:
         mistake = number(item, ratioQuestion, answers.ratioLimit);
@@ -194,7 +200,7 @@ Request parse(std::span<const std::string_view> arguments) {
         }
         break;
       case yesOption:
-        answers.confirm = "Y";
+        answers.confirm = letter('Y');
         break;
       case pagesOption:
         answers.pages = true;
