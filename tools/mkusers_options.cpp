@@ -126,7 +126,8 @@ Request parseOptions(std::span<const std::string_view> arguments) {
 
 std::string usage() {
   return "usage: quotaman-mkusers [-C DIR] [-o PATH] [--force] [--text] [LIST]\n"
-         "       quotaman-mkusers [-C DIR] --random N [--seed S] [-o PATH] [--force] [--text]\n"
+         "       quotaman-mkusers [-C DIR] --random N [--seed S] [-o PATH] [--force]\n"
+         "                        [--text]\n"
          "Write a PcBoard 14.0 USERS file for trying quotaman out, from a caller list\n"
          "(standard input without LIST or with -) or from N random callers.\n"
          "\n"
