@@ -44,7 +44,8 @@ struct SessionChoices {
 
 class TerminalSession {
  public:
-  // Enters raw mode and clears the terminal.
+  // On the terminal: enters raw mode and clears it. As plain text: writes
+  // nothing until a line leaves the screen.
   explicit TerminalSession(HostDevices devices, SessionChoices choices = {});
   // Leaves the terminal at rest if run() did not.
   ~TerminalSession();
