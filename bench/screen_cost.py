@@ -904,7 +904,12 @@ def main():
         return 2
     try:
         header, frames = read_log(sys.argv[1])
-        encoded = cheapest(frames)
+        if any(b"\x1b" in frame for frame in frames):
+            encoded = cheapest(frames)
+        else:
+            # Plain text, written when the output is no terminal: there is
+            # no screen to replay, and the lines are their own cheapest form.
+            encoded = frames
     except (OSError, ReplayError) as failure:
         print("screen_cost.py: %s" % failure, file=sys.stderr)
         return 1

@@ -1,7 +1,5 @@
-// quotaman-mkusers: writes a USERS file for trying QUOTAMAN out.
-//
-//   quotaman-mkusers [-o PATH] [--force] [--text] [LIST]
-//   quotaman-mkusers --random N [--seed S] [-o PATH] [--force] [--text]
+// quotaman-mkusers: writes a USERS file for trying QUOTAMAN out; see
+// mkusers_options.h for its command line.
 //
 // LIST is a caller list (see users_maker.h for its form); without it, or
 // with "-", the list is read from standard input. PATH defaults to USERS in
@@ -14,92 +12,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/posix_working_directory.h"
+#include "mkusers_options.h"
 #include "users_maker.h"
 
 namespace {
-
-constexpr const char* usage =
-    "usage: quotaman-mkusers [-o PATH] [--force] [--text] [LIST]\n"
-    "       quotaman-mkusers --random N [--seed S] [-o PATH] [--force] [--text]\n"
-    "LIST lines: name | level | times on | uploads | downloads   (# comments)\n";
-
-struct Options {
-  std::string listPath = "-";
-  std::string outputPath = "USERS";
-  std::optional<std::uint64_t> randomCount;
-  std::uint64_t seed = 1;
-  bool force = false;
-  bool text = false;
-};
-
-bool parseCount(const char* text, std::uint64_t& value) {
-  const char* end = text + std::strlen(text);
-  const auto [stop, error] = std::from_chars(text, end, value);
-  return *text != '\0' && error == std::errc{} && stop == end;
-}
-
-// Returns an exit status when the program is to stop at once.
-std::optional<int> parseOptions(int argc, char** argv, Options& options) {
-  std::vector<std::string> lists;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (arg == "-h" || arg == "--help") {
-      std::cout << usage;
-      return 0;
-    } else if (arg == "-o" || arg == "--output") {
-      const char* path = value();
-      if (path == nullptr) {
-        std::cerr << "quotaman-mkusers: -o needs a path\n" << usage;
-        return 2;
-      }
-      options.outputPath = path;
-    } else if (arg == "--random" || arg == "--seed") {
-      const char* number = value();
-      std::uint64_t parsed = 0;
-      if (number == nullptr || !parseCount(number, parsed)) {
-        std::cerr << "quotaman-mkusers: " << arg << " needs a whole number\n" << usage;
-        return 2;
-      }
-      if (arg == "--random") {
-        if (parsed > 1000000) {
-          std::cerr << "quotaman-mkusers: at most 1000000 random callers\n";
-          return 2;
-        }
-        options.randomCount = parsed;
-      } else {
-        options.seed = parsed;
-      }
-    } else if (arg == "--force") {
-      options.force = true;
-    } else if (arg == "--text") {
-      options.text = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "quotaman-mkusers: unknown option " << arg << "\n" << usage;
-      return 2;
-    } else {
-      lists.push_back(arg);
-    }
-  }
-  if (lists.size() > 1 || (options.randomCount && !lists.empty())) {
-    std::cerr << "quotaman-mkusers: give one caller list, or --random\n" << usage;
-    return 2;
-  }
-  if (!lists.empty()) {
-    options.listPath = lists.front();
-  }
-  return std::nullopt;
-}
 
 bool readAll(const std::string& path, std::string& text) {
   if (path == "-") {
@@ -129,11 +55,20 @@ bool writeAllTo(int fd, const std::string& bytes) {
   return true;
 }
 
+// All of the bytes to standard output, or the failure said in one line.
+int toStandardOutput(const std::string& bytes) {
+  if (writeAllTo(STDOUT_FILENO, bytes)) {
+    return 0;
+  }
+  std::cerr << "quotaman-mkusers: standard output: " << std::strerror(errno) << "\n";
+  return 1;
+}
+
 // Writes into a temporary file beside the target and renames it into
 // place, so that a failure never leaves half a USERS behind.
-int writeOutput(const Options& options, const std::string& bytes) {
+int writeOutput(const quotaman::mkusers::Options& options, const std::string& bytes) {
   if (options.outputPath == "-") {
-    return writeAllTo(STDOUT_FILENO, bytes) ? 0 : 1;
+    return toStandardOutput(bytes);
   }
   struct stat existing {};
   if (!options.force && ::lstat(options.outputPath.c_str(), &existing) == 0) {
@@ -176,9 +111,23 @@ int writeOutput(const Options& options, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   namespace mk = quotaman::mkusers;
-  Options options;
-  if (const std::optional<int> status = parseOptions(argc, argv, options)) {
-    return *status;
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const mk::Request request = mk::parseOptions(arguments);
+  switch (request.action) {
+    case mk::Action::ShowUsage:
+      return toStandardOutput(mk::usage());
+    case mk::Action::ShowVersion:
+      return toStandardOutput(mk::version());
+    case mk::Action::Refuse:
+      std::cerr << request.refusal;
+      return 2;
+    case mk::Action::Make:
+      break;
+  }
+  const mk::Options& options = request.options;
+  if (const auto failure = quotaman::enterDirectories("quotaman-mkusers", options.directories)) {
+    std::cerr << *failure;
+    return 2;
   }
   std::vector<mk::Caller> callers;
   if (options.randomCount) {

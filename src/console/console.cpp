@@ -216,6 +216,7 @@ std::string Console::readPromptedEntry(std::string_view prompt, PromptForm form)
   if (form == PromptForm::Question) {
     writeRaw("? ");
   }
+  ports_.keyboard.entryBegins(prompt);
   std::string entry = readEntry();
   if (form != PromptForm::SameLine) {
     screen_.endLine();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <span>
+#include <string_view>
 
 #include "console/pc_screen.h"
 
@@ -55,6 +56,11 @@ class Keyboard {
   virtual bool breakPending() = 0;
   // Throws away every key typed ahead.
   virtual void discardTypeAhead() = 0;
+  // The console is about to read an entry at this prompt (its text as the
+  // question passes it to Console::inputText or inputNumber). A keyboard
+  // that types answers given beforehand puts them ahead of the keys typed;
+  // any other ignores it.
+  virtual void entryBegins(std::string_view prompt) { static_cast<void>(prompt); }
 };
 
 // ---- Printer port --------------------------------------------------------

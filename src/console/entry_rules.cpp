@@ -46,9 +46,17 @@ int digitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
+// The number an entry gives, and whether the entry is that number and
+// nothing else: no text after it that the rule ignores, and none of the
+// malformed forms that read as 0.
+struct NumberReading {
+  float value = 0;
+  bool whole = false;
+};
+
 // "&H1F", "&O17", "&Q17", "&17", "&B101": a 16-bit pattern read as a signed
 // number, so &HFFFF is -1 and &H8000 is -32768. `text` starts after "&".
-float ampersandNumber(std::string_view text) {
+NumberReading ampersandNumber(std::string_view text) {
   int base = 8;
   if (!text.empty()) {
     switch (text.front()) {
@@ -74,28 +82,29 @@ float ampersandNumber(std::string_view text) {
   }
   constexpr std::uint32_t largestPattern = 0xFFFF;
   std::uint32_t pattern = 0;
-  bool anyDigit = false;
+  std::size_t digits = 0;
   for (char c : text) {
     const int digit = digitValue(c, base);
     if (digit < 0) {
       break;
     }
-    anyDigit = true;
+    ++digits;
     pattern = pattern * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
     if (pattern > largestPattern) {
-      return 0;  // needs more than 16 bits
+      return {};  // needs more than 16 bits
     }
   }
-  if (!anyDigit) {
-    return 0;
+  if (digits == 0) {
+    return {};
   }
-  return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern)));
+  return {static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern))),
+          digits == text.size()};
 }
 
 // An optional sign, digits with at most one point, and an optional exponent
 // ("E" or "D", either case, optional sign, at least one digit). Reading
 // stops at the first character that does not fit, a blank included.
-float decimalNumber(std::string_view text) {
+NumberReading decimalNumber(std::string_view text) {
   std::size_t at = 0;
   const auto peek = [&text, &at]() { return at < text.size() ? text[at] : '\0'; };
 
@@ -122,7 +131,7 @@ float decimalNumber(std::string_view text) {
     }
   }
   if (mantissa.empty()) {
-    return 0;  // ".", "-", "abc", "": no number at the start
+    return {};  // ".", "-", "abc", "": no number at the start
   }
 
   int exponent = 0;
@@ -135,7 +144,7 @@ float decimalNumber(std::string_view text) {
       ++at;
     }
     if (!isDecimalDigit(peek())) {
-      return 0;  // "1E", "1E+", "1Ex": an exponent mark without its digits
+      return {};  // "1E", "1E+", "1Ex": an exponent mark without its digits
     }
     for (; isDecimalDigit(peek()); ++at) {
       exponent = std::min(exponent * 10 + (peek() - '0'), exponentCountCap);
@@ -146,15 +155,16 @@ float decimalNumber(std::string_view text) {
   }
 
   if (static_cast<int>(mantissa.size()) > longestMantissaDigits) {
-    return 0;
+    return {};
   }
   if (std::abs(exponent) > largestExponent) {
-    return 0;
+    return {};
   }
   const int scale = exponent - fractionDigits;
   if (scale < -largestScale || scale > largestScale) {
-    return 0;
+    return {};
   }
+  const bool whole = at == text.size();
 
   // The value is mantissa x 10^scale exactly; strtof rounds that decimal
   // straight to single precision (to the nearest, ties to even), which going
@@ -166,9 +176,17 @@ float decimalNumber(std::string_view text) {
     throw RunError(ErrorNumber::overflow, "number entry beyond single precision");
   }
   if (magnitude == 0.0f) {
-    return 0;  // no "-0" from an entry such as "-0"
+    return {0, whole};  // no "-0" from an entry such as "-0"
   }
-  return negative ? -magnitude : magnitude;
+  return {negative ? -magnitude : magnitude, whole};
+}
+
+NumberReading readNumber(std::string_view entry) {
+  const std::string_view text = withoutLeadingBlanks(entry);
+  if (!text.empty() && text.front() == '&') {
+    return ampersandNumber(text.substr(1));
+  }
+  return decimalNumber(text);
 }
 
 }  // namespace
@@ -182,11 +200,11 @@ std::string textEntryRule(std::string_view entry) {
 }
 
 float numberEntryRule(std::string_view entry) {
-  const std::string_view text = withoutLeadingBlanks(entry);
-  if (!text.empty() && text.front() == '&') {
-    return ampersandNumber(text.substr(1));
-  }
-  return decimalNumber(text);
+  return readNumber(entry).value;
+}
+
+bool numberEntryReadsWhole(std::string_view entry) {
+  return readNumber(entry).whole;
 }
 
 }  // namespace quotaman

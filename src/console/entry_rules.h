@@ -14,4 +14,11 @@ std::string textEntryRule(std::string_view entry);
 // there is none; throws RunError 6 when it is beyond single precision.
 float numberEntryRule(std::string_view entry);
 
+// True when the number entry rule reads the entry, after its leading
+// blanks, as a number and nothing else: "10", "-2.5", "1E2", "&H1F". False
+// when it ignores something after the number ("1O", "10:1", "1 0") or reads
+// a malformed form as 0 ("abc", "", "1E", "&", 19 digits). Throws RunError
+// 6 for a number beyond single precision, as the rule does.
+bool numberEntryReadsWhole(std::string_view entry);
+
 }  // namespace quotaman

@@ -31,6 +31,7 @@ void PcScreen::endLine() {
 void PcScreen::scrollWindow() {
   // Rows 2 to 24 move up one row; the new row 24 is blank in the current
   // attribute. Row 25 stays where it is.
+  ++scrolls_;
   auto first = cells_.begin();
   std::copy(first + screenColumns, first + windowRows * screenColumns, first);
   std::fill(first + (windowRows - 1) * screenColumns, first + windowRows * screenColumns,
@@ -42,6 +43,7 @@ void PcScreen::clear() {
   cursorRow_ = 1;
   cursorColumn_ = 1;
   ++revision_;
+  ++clears_;
 }
 
 void PcScreen::stepBack() {

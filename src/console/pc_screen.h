@@ -81,6 +81,11 @@ class PcScreen {
   // Incremented on every change of a cell or the cursor, so that a display
   // can tell cheaply whether anything needs drawing.
   std::uint64_t revision() const { return revision_; }
+  // How often the screen was cleared, and how often the window scrolled by
+  // a row, from the start: a display that writes the screen as lines of text
+  // learns from them which rows have left it.
+  std::uint64_t clears() const { return clears_; }
+  std::uint64_t scrolls() const { return scrolls_; }
 
   // The characters of one row as bytes, trailing blanks kept (tests and
   // diagnostics).
@@ -95,6 +100,8 @@ class PcScreen {
   int cursorColumn_ = 1;
   std::uint8_t attribute_ = startAttribute;
   std::uint64_t revision_ = 0;
+  std::uint64_t clears_ = 0;
+  std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace quotaman

@@ -23,7 +23,7 @@ void ReportTrailer(const ReportOutput& output, float recordsScanned) {
     printCountLine(console, OutputDevice::Screen, recordsScanned);
     console.endLine(OutputDevice::Screen);
     // Any text typed before ENTER is accepted and ignored.
-    console.inputText("press ENTER to continue", PromptForm::Question);
+    console.inputText(trailerPrompt, PromptForm::Question);
   }
 
   if (mode.printerInUse()) {

@@ -2,9 +2,14 @@
 // under a rule with a wait for ENTER, and on the printer.
 #pragma once
 
+#include <string_view>
+
 #include "report/report_output.h"
 
 namespace quotaman {
+
+// The screen's last prompt of the report, in the question form.
+inline constexpr std::string_view trailerPrompt = "press ENTER to continue";
 
 // Prints the count of records scanned. It follows the last detail line on
 // the same page and sheet without any page check; with both outputs in use

@@ -16,7 +16,7 @@ void ScreenPager::pageHeader(const ReportOutput& output) {
     console.nextZone();
     console.printNumber(OutputDevice::Screen, counters.screenPage);
     console.endLine(OutputDevice::Screen);
-    console.inputText(" ", PromptForm::SameLine);
+    console.inputText(pagePrompt, PromptForm::SameLine);
   }
   console.clearScreen();
 

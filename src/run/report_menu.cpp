@@ -19,7 +19,7 @@ void chooseReport(Console& console, const ReportSettings& settings, ReportChoice
   printLine(console, "    2.  LOW USERS  who now meet required ratio");
   printLine(console, "    3.  NEW USERS  who have upload a least 1 file");
   printEmptyLines(console, 3);
-  choice.reportKind = console.inputNumber("ENTER YOUR SELECTION  (1,2,3) ", PromptForm::Question);
+  choice.reportKind = console.inputNumber(selectionQuestion, PromptForm::Question);
   if (choice.reportKind == 2) {
     choice.reportTitle = lowUsersTitle;
   }

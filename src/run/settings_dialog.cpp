@@ -9,7 +9,7 @@ namespace {
 
 constexpr auto Screen = OutputDevice::Screen;
 
-bool isOneOf(const std::string& answer, std::initializer_list<const char*> letters) {
+bool isOneOf(std::string_view answer, std::initializer_list<const char*> letters) {
   for (const char* letter : letters) {
     if (answer == letter) {
       return true;
@@ -20,9 +20,8 @@ bool isOneOf(const std::string& answer, std::initializer_list<const char*> lette
 
 void askOutputMode(Console& console, ReportSettings& settings) {
   for (;;) {
-    settings.outputMode.letter = console.inputText(
-        "Do you want output to Printer, Screen, or Both (P,S,B) ", PromptForm::Question);
-    if (isOneOf(settings.outputMode.letter, {"P", "S", "B", "p", "s", "b"})) {
+    settings.outputMode.letter = console.inputText(outputQuestion, PromptForm::Question);
+    if (acceptsOutputAnswer(settings.outputMode.letter)) {
       return;
     }
     printLine(console, "TRY AGAIN. Valid choices are P, S, or B ");
@@ -62,17 +61,24 @@ bool showSummaryAndConfirm(Console& console, const ReportSettings& settings) {
   console.endLine(Screen);
   printEmptyLines(console, 1);
 
-  const std::string confirmAnswer =
-      console.inputText("Are these choices correct (Y or N ) ", PromptForm::Question);
+  const std::string confirmAnswer = console.inputText(confirmQuestion, PromptForm::Question);
   return !isOneOf(confirmAnswer, {"N", "n"});
 }
 
 }  // namespace
 
+bool acceptsColorAnswer(std::string_view answer) {
+  return isOneOf(answer, {"y", "Y", "N", "n"});
+}
+
+bool acceptsOutputAnswer(std::string_view answer) {
+  return isOneOf(answer, {"P", "S", "B", "p", "s", "b"});
+}
+
 void askColor(Console& console, ReportSettings& settings) {
   for (;;) {
-    settings.colorAnswer = console.inputText("Do you want color (Y or N) ", PromptForm::Question);
-    if (isOneOf(settings.colorAnswer, {"y", "Y", "N", "n"})) {
+    settings.colorAnswer = console.inputText(colorQuestion, PromptForm::Question);
+    if (acceptsColorAnswer(settings.colorAnswer)) {
       break;
     }
     printLine(console, "TRY AGAIN, Y or N only!");
@@ -86,8 +92,7 @@ void askColor(Console& console, ReportSettings& settings) {
 
 bool askSettings(Console& console, ReportSettings& settings) {
   printLine(console, "USER's maximum downloads allowed for 1 upload");
-  settings.ratioLimit = console.inputNumber("example:  entering a 10 trasnlates to a 10:1 ratio ",
-                                            PromptForm::Question);
+  settings.ratioLimit = console.inputNumber(ratioQuestion, PromptForm::Question);
   printEmptyLines(console, 2);
 
   // The echo shows the limit as typed, before the cap.
@@ -105,12 +110,10 @@ bool askSettings(Console& console, ReportSettings& settings) {
   printEmptyLines(console, 1);
 
   printLine(console, "What SECURITY level represents a LOW USER");
-  settings.lowLevel = console.inputNumber(
-      "example: this user level is restricted from downloading ", PromptForm::Question);
+  settings.lowLevel = console.inputNumber(lowLevelQuestion, PromptForm::Question);
   printEmptyLines(console, 1);
   printLine(console, "What SECURITY level represents a NEW USER");
-  settings.newLevel = console.inputNumber(
-      "example: this user level has limited access until they upload", PromptForm::Question);
+  settings.newLevel = console.inputNumber(newLevelQuestion, PromptForm::Question);
   printEmptyLines(console, 2);
 
   askOutputMode(console, settings);

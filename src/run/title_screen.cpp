@@ -34,7 +34,7 @@ void TitleScreen(Console& console, const ReportSettings& settings) {
   printLine(console, "                          Written by Tamsin Wobblestone");
   printLine(console, "                                 and Barnaby Fizzwick");
   printEmptyLines(console, 3);
-  console.inputText("                           Press ENTER to continue", PromptForm::Plain);
+  console.inputText(titlePrompt, PromptForm::Plain);
   console.clearScreen();
 }
 

@@ -205,5 +205,57 @@ TEST(NumberEntryRule, RaisesError6BeyondSinglePrecision) {
   }
 }
 
+// An answer given beforehand is taken only when it is a number and nothing
+// else, so that none of it is silently ignored.
+TEST(NumberEntryRule, TellsWhetherTheEntryIsANumberAndNothingElse) {
+  struct WholeCase {
+    const char* name;
+    const char* entry;
+    bool whole;
+  };
+  const std::vector<WholeCase> cases = {
+      {"digits", "10", true},
+      {"leading blanks, which the rule drops", "  10", true},
+      {"sign and point", "-2.5", true},
+      {"point first", ".5", true},
+      {"point last", "5.", true},
+      {"zero", "0", true},
+      {"exponent", "1E2", true},
+      {"D exponent with sign", "1d-2", true},
+      {"so small it reads as 0", "1E-50", true},
+      {"hexadecimal", "&H1F", true},
+      {"octal without a letter", "&17", true},
+      {"binary", "&B101", true},
+      {"the largest pattern", "&HFFFF", true},
+      {"a letter after the digits", "1O", false},
+      {"the ratio written as the prompt says", "10:1", false},
+      {"a trailing blank", "10 ", false},
+      {"a blank inside", "1 0", false},
+      {"a comma", "1,5", false},
+      {"a second point", "1.2.3", false},
+      {"letters", "abc", false},
+      {"empty", "", false},
+      {"blanks only", "   ", false},
+      {"a sign alone", "-", false},
+      {"an exponent mark without digits", "1E", false},
+      {"19 digits read as 0", "1000000000000000000", false},
+      {"an exponent beyond 324 reads as 0", "1E400", false},
+      {"an ampersand alone", "&", false},
+      {"hexadecimal without digits", "&H", false},
+      {"a digit outside octal", "&18", false},
+      {"more than 16 bits", "&H10000", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(numberEntryReadsWhole(c.entry), c.whole) << c.entry;
+  }
+  try {
+    numberEntryReadsWhole("1E39");
+    ADD_FAILURE() << "no RunError for 1E39";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), 6);
+  }
+}
+
 }  // namespace
 }  // namespace quotaman

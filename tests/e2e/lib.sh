@@ -140,11 +140,19 @@ e2e_sample_board() {
 # e2e_start DIR [INPUT_FILE [pipe]]: starts the program in DIR in the pane.
 # With INPUT_FILE the keys come from that file instead of the terminal, and
 # with "pipe" from a pipe that cat feeds from it. A test may start the
-# program again once the last run has ended.
+# program again once the last run has ended. The program gets the arguments
+# in the array E2E_ARGS (none unless a test sets it), and the wrapper prints
+# the line E2E_BANNER (when set) before it starts the program, to show
+# whether the program clears the screen.
+E2E_ARGS=()
+E2E_BANNER=
 e2e_start() {
   local dir=$1 input=${2:-} how=${3:-file}
-  local command
+  local command argument
   command=$(printf '%q' "$QUOTAMAN_BINARY")
+  for argument in ${E2E_ARGS[@]+"${E2E_ARGS[@]}"}; do
+    command+=" $(printf '%q' "$argument")"
+  done
   if [[ -n "$input" && $how == pipe ]]; then
     command="cat $(printf '%q' "$input") | $command"
   elif [[ -n "$input" ]]; then
@@ -182,6 +190,7 @@ ulimit -c 0  # the crash tests want no core files
 export SDL_AUDIODRIVER=dummy  # should the tones ever find a sound card: stay silent
 cd $(printf '%q' "$dir") || exit 1
 $setup
+${E2E_BANNER:+printf '%s\\n' $(printf '%q' "$E2E_BANNER")}
 stty -g >$t/stty.before
 # The job in the background until the test brings it to the foreground
 # (fg) or has it killed (kill %1), or it ends; sets status as the shell

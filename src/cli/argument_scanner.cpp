@@ -1,0 +1,132 @@
+#include "cli/argument_scanner.h"
+
+#include <optional>
+
+namespace quotaman::ArgumentScanner {
+
+namespace {
+
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+// literal added to the front of a string.
+std::string quoted(std::string_view text) {
+  std::string quotedText;
+  quotedText.reserve(text.size() + 2);
+  quotedText += '\'';
+  quotedText += text;
+  quotedText += '\'';
+  return quotedText;
+}
+
+std::optional<std::size_t> findLong(std::span<const OptionSpec> specs, std::string_view name) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (!specs[i].longName.empty() && specs[i].longName == name) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> findShort(std::span<const OptionSpec> specs, char name) {
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].shortName != 0 && specs[i].shortName == name) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+class Scanner {
+ public:
+  Scanner(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs)
+      : arguments_(arguments), specs_(specs) {}
+
+  Scan run() {
+    bool optionsEnded = false;
+    for (next_ = 0; next_ < arguments_.size() && result_.mistake.empty();) {
+      const std::string_view argument = arguments_[next_++];
+      if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+        result_.items.push_back(Item{Item::operand, std::string(argument), argument});
+      } else if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument.starts_with("--")) {
+        longOption(argument);
+      } else {
+        shortOptions(argument);
+      }
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void longOption(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view spelling = argument.substr(0, equals);
+    const std::optional<std::size_t> spec = findLong(specs_, spelling.substr(2));
+    if (!spec) {
+      result_.mistake = "unknown option " + quoted(argument);
+      return;
+    }
+    if (equals != std::string_view::npos) {
+      if (!specs_[*spec].takesValue) {
+        result_.mistake = "option " + quoted(spelling) + " takes no value";
+        return;
+      }
+      result_.items.push_back(Item{*spec, std::string(spelling), argument.substr(equals + 1)});
+      return;
+    }
+    take(*spec, std::string(spelling));
+  }
+
+  // "-hC dir", "-Cdir": each letter an option until one that takes a value,
+  // which takes the rest of the argument or, when nothing is left, the next.
+  void shortOptions(std::string_view argument) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const std::string spelling{'-', argument[at]};
+      const std::optional<std::size_t> spec = findShort(specs_, argument[at]);
+      if (!spec) {
+        result_.mistake = "unknown option " + quoted(spelling);
+        return;
+      }
+      if (specs_[*spec].takesValue) {
+        if (at + 1 < argument.size()) {
+          result_.items.push_back(Item{*spec, spelling, argument.substr(at + 1)});
+        } else {
+          take(*spec, spelling);
+        }
+        return;
+      }
+      result_.items.push_back(Item{*spec, spelling, {}});
+    }
+  }
+
+  // An option whose value, if it takes one, is the next argument.
+  void take(std::size_t spec, const std::string& spelling) {
+    if (!specs_[spec].takesValue) {
+      result_.items.push_back(Item{spec, spelling, {}});
+      return;
+    }
+    if (next_ >= arguments_.size()) {
+      result_.mistake = "option " + quoted(spelling) + " needs a value";
+      return;
+    }
+    result_.items.push_back(Item{spec, spelling, arguments_[next_++]});
+  }
+
+  std::span<const std::string_view> arguments_;
+  std::span<const OptionSpec> specs_;
+  std::size_t next_ = 0;
+  Scan result_;
+};
+
+}  // namespace
+
+Scan scan(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs) {
+  return Scanner(arguments, specs).run();
+}
+
+std::string refusal(std::string_view program, std::string_view mistake) {
+  const std::string name(program);
+  return name + ": " + std::string(mistake) + "\nTry '" + name + " --help' for more information.\n";
+}
+
+}  // namespace quotaman::ArgumentScanner

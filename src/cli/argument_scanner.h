@@ -1,0 +1,45 @@
+// The command line split the way Unix tools split it (the conventions of
+// getopt_long): long options "--name" and "--name=value", short options
+// "-x", clustered "-xy", with a value attached ("-Cdir") or in the next
+// argument ("-C dir"); "--" ends the options, and a lone "-" is an operand.
+// Long names are matched whole, never by a prefix. Pure: the arguments come
+// in as text and the options, operands and the first mistake come out.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quotaman::ArgumentScanner {
+
+struct OptionSpec {
+  std::string_view longName;  // without "--"; empty when there is none
+  char shortName = 0;         // 0 when there is none
+  bool takesValue = false;
+};
+
+// One argument as found, in the order given: an option (the index of its
+// spec, how it was written, such as "--ratio" or "-C", and its value) or an
+// operand (its text, with no spec).
+struct Item {
+  static constexpr std::size_t operand = static_cast<std::size_t>(-1);
+  std::size_t spec = operand;
+  std::string spelling;    // "--ratio", "-C"; for an operand its text
+  std::string_view value;  // within the arguments, which must outlive it
+  bool isOperand() const { return spec == operand; }
+};
+
+struct Scan {
+  std::vector<Item> items;  // everything before the first mistake
+  std::string mistake;      // "unknown option '--x'"; empty when there is none
+};
+
+Scan scan(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs);
+
+// The two lines a program writes on standard error for a mistake on its
+// command line: "quotaman: unknown option '--x'" and the hint to --help.
+std::string refusal(std::string_view program, std::string_view mistake);
+
+}  // namespace quotaman::ArgumentScanner

@@ -1,0 +1,261 @@
+#include "cli/command_line.h"
+
+#include <array>
+#include <optional>
+
+#include "cli/argument_scanner.h"
+#include "console/console.h"
+#include "console/entry_rules.h"
+#include "run/settings_dialog.h"
+#include "shared/run_error.h"
+#include "shared/version.h"
+
+namespace quotaman::CommandLine {
+
+namespace {
+
+constexpr std::string_view programName = "quotaman";
+
+enum OptionIndex : std::size_t {
+  directoryOption,
+  helpOption,
+  versionOption,
+  colorOption,
+  monoOption,
+  ratioOption,
+  lowOption,
+  newOption,
+  outputOption,
+  reportOption,
+  yesOption,
+  pagesOption,
+};
+
+constexpr std::array<ArgumentScanner::OptionSpec, 12> optionSpecs = {{
+    {"directory", 'C', true},
+    {"help", 'h', false},
+    {"version", 0, false},
+    {"color", 0, false},
+    {"mono", 0, false},
+    {"ratio", 0, true},
+    {"low", 0, true},
+    {"new", 0, true},
+    {"output", 0, true},
+    {"report", 0, true},
+    {"yes", 0, false},
+    {"pages", 0, false},
+}};
+
+// An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on a literal assigned over a string.
+std::string letter(char answer) {
+  return std::string(1, answer);
+}
+
+Request refused(std::string_view mistake) {
+  Request request;
+  request.action = Action::Refuse;
+  request.refusal = ArgumentScanner::refusal(programName, mistake);
+  return request;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+// What a value must be, for the message that refuses another.
+struct Question {
+  std::string_view name;   // "the ratio limit question"
+  std::string_view takes;  // "a number, such as 10"
+};
+
+std::string refusalOf(const ArgumentScanner::Item& item, const Question& question,
+                      std::string_view why = {}) {
+  return item.spelling + " '" + std::string(item.value) + "': " + std::string(why) +
+         std::string(question.name) + " takes " + std::string(question.takes);
+}
+
+// A number answer must be one the number entry rule reads whole: the dialog
+// would take "1O" as 1 and "abc" as 0 without a word, which an answer given
+// blind must not do. It is typed as given, so it must fit an entry too.
+std::optional<std::string> numberMistake(const ArgumentScanner::Item& item,
+                                         const Question& question) {
+  if (item.value.size() > static_cast<std::size_t>(Console::maxEntryLength)) {
+    return refusalOf(item, question);
+  }
+  try {
+    if (!numberEntryReadsWhole(item.value)) {
+      return refusalOf(item, question);
+    }
+  } catch (const RunError&) {
+    return refusalOf(item, question, "too large; ");
+  }
+  return std::nullopt;
+}
+
+// The output as the question takes it: P, S or B in either case, typed as
+// given, or the word, typed as its capital letter.
+std::optional<std::string> outputAnswer(std::string_view value) {
+  const std::string word = lowerCase(value);
+  if (word == "printer") {
+    return "P";
+  }
+  if (word == "screen") {
+    return "S";
+  }
+  if (word == "both") {
+    return "B";
+  }
+  if (SettingsDialog::acceptsOutputAnswer(value)) {
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+// The report's number as the menu takes it; the menu itself reads any
+// other number as report 1, which an answer given blind must not rely on.
+std::optional<std::string> reportAnswer(std::string_view value) {
+  const std::string word = lowerCase(value);
+  if (word == "1" || word == "violators") {
+    return "1";
+  }
+  if (word == "2" || word == "low") {
+    return "2";
+  }
+  if (word == "3" || word == "new") {
+    return "3";
+  }
+  return std::nullopt;
+}
+
+constexpr Question ratioQuestion{"the ratio limit question", "a number, such as 10"};
+constexpr Question lowQuestion{"the LOW level question", "a number, such as 10"};
+constexpr Question newQuestion{"the NEW level question", "a number, such as 20"};
+constexpr Question outputQuestion{"the output question", "printer, screen or both (P, S or B)"};
+constexpr Question reportQuestion{"the report menu", "1, 2 or 3 (violators, low or new)"};
+
+}  // namespace
+
+Request parse(std::span<const std::string_view> arguments) {
+  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionSpecs);
+  Request request;
+  PresetAnswers& answers = request.answers;
+  bool usageAsked = false;
+  bool versionAsked = false;
+  // A question answered twice takes the last answer, as with most tools.
+  const auto number = [](const ArgumentScanner::Item& item, const Question& question,
+                         std::optional<std::string>& answer) -> std::optional<std::string> {
+    if (auto mistake = numberMistake(item, question)) {
+      return mistake;
+    }
+    answer = std::string(item.value);
+    return std::nullopt;
+  };
+  for (const ArgumentScanner::Item& item : scan.items) {
+    if (item.isOperand()) {
+      return refused("unexpected argument '" + item.spelling + "'");
+    }
+    std::optional<std::string> mistake;
+    switch (item.spec) {
+      case directoryOption:
+        request.directories.emplace_back(item.value);
+        break;
+      case helpOption:
+        usageAsked = true;
+        break;
+      case versionOption:
+        versionAsked = true;
+        break;
+      case colorOption:
+        answers.color = letter('Y');
+        break;
+      case monoOption:
+        answers.color = letter('N');
+        break;
+      case ratioOption:
+        mistake = number(item, ratioQuestion, answers.ratioLimit);
+        break;
+      case lowOption:
+        mistake = number(item, lowQuestion, answers.lowLevel);
+        break;
+      case newOption:
+        mistake = number(item, newQuestion, answers.newLevel);
+        break;
+      case outputOption:
+        answers.output = outputAnswer(item.value);
+        if (!answers.output) {
+          mistake = refusalOf(item, outputQuestion);
+        }
+        break;
+      case reportOption:
+        answers.report = reportAnswer(item.value);
+        if (!answers.report) {
+          mistake = refusalOf(item, reportQuestion);
+        }
+        break;
+      case yesOption:
+        answers.confirm = letter('Y');
+        break;
+      case pagesOption:
+        answers.pages = true;
+        break;
+      default:
+        break;
+    }
+    if (mistake) {
+      return refused(*mistake);
+    }
+  }
+  if (!scan.mistake.empty()) {
+    return refused(scan.mistake);
+  }
+  if (usageAsked) {
+    request.action = Action::ShowUsage;
+  } else if (versionAsked) {
+    request.action = Action::ShowVersion;
+  }
+  return request;
+}
+
+bool pressesPages(const PresetAnswers& answers, bool inputIsTerminal, bool outputIsTerminal) {
+  return answers.pages ||
+         (answers.answersEveryQuestion() && (!inputIsTerminal || !outputIsTerminal));
+}
+
+std::string usage() {
+  return "usage: quotaman [OPTION]...\n"
+         "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
+         "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n"
+         "\n"
+         "  -C, --directory DIR  run in DIR, the board's directory\n"
+         "      --color, --mono  answer the colour question (and the title's ENTER)\n"
+         "      --ratio N        answer the ratio limit question\n"
+         "      --low N          answer the LOW level question\n"
+         "      --new N          answer the NEW level question\n"
+         "      --output WHERE   printer, screen or both (P, S, B)\n"
+         "      --yes            answer Y to the summary's question\n"
+         "      --report WHICH   1, 2 or 3 (violators, low, new)\n"
+         "      --pages          press ENTER at every page and at the end\n"
+         "  -h, --help           show this help and exit\n"
+         "      --version        show the version and exit\n"
+         "Questions without an option are asked. Output that is no terminal gets\n"
+         "the screens as plain text.\n"
+         "\n"
+         "Files, in the current directory: USERS, the board's user file (read,\n"
+         "never changed), and LPT1, the printer (the report is appended to it).\n"
+         "Keys: ENTER ends an answer, Backspace or Left arrow rubs out a character,\n"
+         "Esc the whole answer, Ctrl-C ends the program.\n"
+         "The manual: man quotaman\n";
+}
+
+std::string version() {
+  return std::string(programName) + " " + std::string(programVersion) + "\n";
+}
+
+}  // namespace quotaman::CommandLine

@@ -1,0 +1,50 @@
+// What the command line asks of quotaman: show the usage or the version, or
+// run, in which directories and with which answers, or refuse the line with
+// a message. Pure: the arguments come in as text, nothing is printed here,
+// and no directory is entered.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/preset_answers.h"
+
+namespace quotaman::CommandLine {
+
+// The exit status of a refused command line or of a directory that cannot
+// be entered, as for other Unix tools: the program did not run.
+inline constexpr int exitRefused = 2;
+
+enum class Action { Run, ShowUsage, ShowVersion, Refuse };
+
+struct Request {
+  Action action = Action::Run;
+  // -C DIR, in the order given: each is entered from the one before, as
+  // make -C and git -C do.
+  std::vector<std::string> directories;
+  // The answers the options give, each as it is typed at its question.
+  PresetAnswers answers;
+  // For Refuse: the lines for standard error.
+  std::string refusal;
+};
+
+// The arguments after the program's name. A mistake anywhere refuses the
+// whole line (the first mistake is named); otherwise --help wins over
+// --version, and either over running.
+Request parse(std::span<const std::string_view> arguments);
+
+// Whether ENTER is pressed at the pages and the trailer: asked for with
+// --pages, and implied when every question is answered and either no key
+// can come (standard input is no terminal: cron gives /dev/null, whose end
+// would end the run at the first page) or no page prompt can be seen in
+// time (standard output is no terminal, and its lines are written only as
+// they leave the screen).
+bool pressesPages(const PresetAnswers& answers, bool inputIsTerminal, bool outputIsTerminal);
+
+// The text of --help and of --version, each ending in a line end.
+std::string usage();
+std::string version();
+
+}  // namespace quotaman::CommandLine

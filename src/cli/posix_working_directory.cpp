@@ -1,0 +1,21 @@
+#include "cli/posix_working_directory.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quotaman {
+
+std::optional<std::string> enterDirectories(std::string_view program,
+                                            std::span<const std::string> directories) {
+  for (const std::string& directory : directories) {
+    if (::chdir(directory.c_str()) != 0) {
+      return std::string(program) + ": cannot change to directory '" + directory +
+             "': " + std::strerror(errno) + "\n";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quotaman

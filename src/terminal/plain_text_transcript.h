@@ -1,0 +1,34 @@
+// The PC screen as lines of plain text, for an output that is no terminal (a
+// file, a pipe, the mail cron sends): each row is written once, when it
+// leaves the screen, so the text holds every screen of the run in order.
+// Rows leave when the screen is cleared (all of them down to the last that
+// holds anything), when the window scrolls (the top row), and at the end
+// (what the last screen still shows). A row is its cells' CP437 glyphs in
+// UTF-8 (cp437.h), blanks at its end cut, and a line feed; colours and the
+// cursor are not written. Pure: the text is built here and written by the
+// display (posix_plain_text_display.h).
+#pragma once
+
+#include <string>
+
+#include "console/pc_screen.h"
+
+namespace quotaman {
+
+class PlainTextTranscript {
+ public:
+  // The rows that have left the screen since the last call, found from the
+  // screen's count of clears and scrolls; empty when none has. The console
+  // shows the screen after every item, so at most a few rows, all of them
+  // above the cursor of the last call, leave between two calls.
+  std::string update(const PcScreen& screen);
+
+  // The last update, then every row the screen still shows, down to the
+  // last that holds anything: the end of the run.
+  std::string finish(const PcScreen& screen);
+
+ private:
+  PcScreen last_;
+};
+
+}  // namespace quotaman

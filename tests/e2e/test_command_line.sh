@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The command line, read before anything touches the terminal: --help and a
+# wrong option leave the screen and the terminal settings as they were;
+# --version names the version; -C runs on the board in another directory,
+# and a directory that cannot be entered is refused. The same for the
+# USERS maker.
+source "$(dirname "$0")/lib.sh"
+
+mkusers=${QUOTAMAN_TOOLS_DIR:?}/quotaman-mkusers
+hint="Try 'quotaman --help' for more information."
+
+# ---- --help in a terminal: the usage below what was there, nothing else.
+board=$(e2e_sample_board)
+E2E_BANNER="a line before the program"
+E2E_ARGS=(--help)
+e2e_start "$board"
+e2e_expect_exit 0 "after --help"
+e2e_assert_terminal_restored "after --help"
+e2e_assert_eq "$(e2e_row 1)" "a line before the program" "the screen was not cleared"
+e2e_assert_eq "$(e2e_row 2)" "usage: quotaman [OPTION]..." "the usage follows the line"
+e2e_assert_eq "$(e2e_cursor | cut -d' ' -f2)" 1 "the cursor at the start of a line"
+e2e_assert_not_contains "$(e2e_capture)" "Do you want color" "the program did not run"
+[[ ! -e "$board/LPT1" ]] || e2e_fail "--help made an LPT1"
+
+# ---- A wrong option in a terminal: two lines on stderr, status 2.
+E2E_ARGS=(--bogus)
+e2e_start "$board"
+e2e_expect_exit 2 "after an unknown option"
+e2e_assert_terminal_restored "after an unknown option"
+e2e_assert_screen "the message below the line, nothing cleared" <<EOF
+a line before the program
+quotaman: unknown option '--bogus'
+$hint
+EOF
+E2E_BANNER=
+
+# ---- The same without a terminal: exactly the text on the right stream.
+expect_run() {  # what status expected-stdout expected-stderr command...
+  local what=$1 status=$2 out=$3 err=$4 got=0
+  shift 4
+  "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" </dev/null || got=$?
+  e2e_assert_eq "$got" "$status" "exit status $what"
+  e2e_assert_eq "$(cat "$E2E_TMP/out")" "$out" "standard output $what"
+  e2e_assert_eq "$(cat "$E2E_TMP/err")" "$err" "standard error $what"
+}
+usage=$("$QUOTAMAN_BINARY" --help)
+e2e_assert_contains "$usage" "man quotaman" "the usage names the manual"
+expect_run "of -h" 0 "$usage" "" "$QUOTAMAN_BINARY" -h
+expect_run "of --version" 0 "quotaman 2.12" "" "$QUOTAMAN_BINARY" --version
+expect_run "of an argument" 2 "" "quotaman: unexpected argument 'USERS'
+$hint" "$QUOTAMAN_BINARY" USERS
+expect_run "of -C without a directory" 2 "" "quotaman: option '-C' needs a value
+$hint" "$QUOTAMAN_BINARY" -C
+expect_run "of -C to a missing directory" 2 "" \
+  "quotaman: cannot change to directory '$E2E_TMP/none': No such file or directory" \
+  "$QUOTAMAN_BINARY" -C "$E2E_TMP/none"
+: >"$E2E_TMP/a-file"
+expect_run "of -C to a file" 2 "" \
+  "quotaman: cannot change to directory '$E2E_TMP/a-file': Not a directory" \
+  "$QUOTAMAN_BINARY" --directory="$E2E_TMP/a-file"
+
+# ---- -C: a printer run on the board from elsewhere; USERS and LPT1 there.
+elsewhere=$(e2e_board_dir)
+printf 'N\n\n10\n10\n20\nP\nY\n1\n' >"$E2E_TMP/keys"
+E2E_ARGS=(-C "$board")
+e2e_start "$elsewhere" "$E2E_TMP/keys"
+e2e_expect_exit 0 "after a printer run with -C"
+e2e_assert_contains "$(cat "$board/LPT1")" "MAGDA FIZZLEWICK" "the report in the board's LPT1"
+e2e_assert_eq "$(ls -A "$elsewhere")" "" "nothing made where the program was started"
+E2E_ARGS=()
+
+# ---- The USERS maker.
+expect_run "of quotaman-mkusers --version" 0 "quotaman-mkusers 2.12" "" "$mkusers" --version
+expect_run "of quotaman-mkusers with an unknown option" 2 "" \
+  "quotaman-mkusers: unknown option '-q'
+Try 'quotaman-mkusers --help' for more information." "$mkusers" -q
+maker_dir=$(e2e_board_dir)
+printf 'ZED QUIMBLY | 20 | 4 | 1 | 0\n' >"$maker_dir/callers.txt"
+expect_run "of quotaman-mkusers -C" 0 "" "" "$mkusers" -C "$maker_dir" callers.txt
+e2e_assert_eq "$(stat -c %s "$maker_dir/USERS")" 400 "one record written in the directory of -C"
+echo "command line: all checks passed"

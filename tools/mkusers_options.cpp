@@ -1,0 +1,151 @@
+#include "mkusers_options.h"
+
+#include <array>
+#include <charconv>
+
+#include "cli/argument_scanner.h"
+#include "shared/version.h"
+
+namespace quotaman::mkusers {
+
+namespace {
+
+constexpr std::string_view programName = "quotaman-mkusers";
+
+enum OptionIndex : std::size_t {
+  directoryOption,
+  outputOption,
+  forceOption,
+  textOption,
+  randomOption,
+  seedOption,
+  helpOption,
+  versionOption,
+};
+
+constexpr std::array<ArgumentScanner::OptionSpec, 8> optionSpecs = {{
+    {"directory", 'C', true},
+    {"output", 'o', true},
+    {"force", 0, false},
+    {"text", 0, false},
+    {"random", 0, true},
+    {"seed", 0, true},
+    {"help", 'h', false},
+    {"version", 0, false},
+}};
+
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+Request refused(std::string_view mistake) {
+  Request request;
+  request.action = Action::Refuse;
+  request.refusal = ArgumentScanner::refusal(programName, mistake);
+  return request;
+}
+
+}  // namespace
+
+Request parseOptions(std::span<const std::string_view> arguments) {
+  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionSpecs);
+  Request request;
+  Options& options = request.options;
+  std::vector<std::string_view> lists;
+  bool usageAsked = false;
+  bool versionAsked = false;
+  for (const ArgumentScanner::Item& item : scan.items) {
+    if (item.isOperand()) {
+      if (!lists.empty()) {
+        return refused("unexpected argument '" + item.spelling + "': give one caller list");
+      }
+      lists.push_back(item.value);
+      continue;
+    }
+    switch (item.spec) {
+      case directoryOption:
+        options.directories.emplace_back(item.value);
+        break;
+      case outputOption:
+        options.outputPath = item.value;
+        break;
+      case forceOption:
+        options.force = true;
+        break;
+      case textOption:
+        options.text = true;
+        break;
+      case randomOption:
+      case seedOption: {
+        const std::optional<std::uint64_t> number = wholeNumber(item.value);
+        if (!number) {
+          return refused(item.spelling + " needs a whole number, not '" + std::string(item.value) +
+                         "'");
+        }
+        if (item.spec == seedOption) {
+          options.seed = *number;
+        } else if (*number > largestRandomBoard) {
+          return refused("--random makes at most 1000000 callers");
+        } else {
+          options.randomCount = *number;
+        }
+        break;
+      }
+      case helpOption:
+        usageAsked = true;
+        break;
+      case versionOption:
+        versionAsked = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (!scan.mistake.empty()) {
+    return refused(scan.mistake);
+  }
+  if (options.randomCount && !lists.empty()) {
+    return refused("give a caller list or --random, not both");
+  }
+  if (!lists.empty()) {
+    options.listPath = lists.front();
+  }
+  if (usageAsked) {
+    request.action = Action::ShowUsage;
+  } else if (versionAsked) {
+    request.action = Action::ShowVersion;
+  }
+  return request;
+}
+
+std::string usage() {
+  return "usage: quotaman-mkusers [-C DIR] [-o PATH] [--force] [--text] [LIST]\n"
+         "       quotaman-mkusers [-C DIR] --random N [--seed S] [-o PATH] [--force]\n"
+         "                        [--text]\n"
+         "Write a PcBoard 14.0 USERS file for trying quotaman out, from a caller list\n"
+         "(standard input without LIST or with -) or from N random callers.\n"
+         "\n"
+         "  -C, --directory DIR  work in DIR: LIST and PATH are found from there\n"
+         "  -o, --output PATH    write PATH instead of USERS; - is standard output\n"
+         "      --force          replace an existing file\n"
+         "      --text           write the caller list instead of the records\n"
+         "      --random N       N invented callers (at most 1000000)\n"
+         "      --seed S         the seed of --random (1 when not given)\n"
+         "  -h, --help           show this help and exit\n"
+         "      --version        show the version and exit\n"
+         "\n"
+         "LIST lines: name | level | times on | uploads | downloads   (# comments)\n"
+         "The manual: man quotaman-mkusers\n";
+}
+
+std::string version() {
+  return std::string(programName) + " " + std::string(programVersion) + "\n";
+}
+
+}  // namespace quotaman::mkusers
