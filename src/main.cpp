@@ -9,7 +9,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -20,20 +22,32 @@
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"
 #include "run/run_driver.h"
-#include "sound/sdl_tone_output.h"
-#include "sound/thread_tone_player.h"
+#include "sound/clocked_tone_output.h"
+#include "sound/posix_sound_presence.h"
+#include "sound/posix_tone_clock.h"
+#include "sound/sdl_sound_device.h"
+#include "sound/thread_device_keeper.h"
 #include "terminal/posix_standard_streams.h"
 #include "terminal/posix_terminal_session.h"
 
 namespace {
 
-// The sound device when one opens; otherwise the silent player, which gives
-// the tones the same timing.
-std::unique_ptr<quotaman::ToneOutput> openToneOutput() {
-  if (std::unique_ptr<quotaman::SdlToneOutput> sound = quotaman::SdlToneOutput::open()) {
-    return sound;
+// The tones are timed by the steady clock whatever happens to the sound;
+// they are heard through SDL when a sound device may be there and a thread
+// can be had for it, and are silent, with the same timing, otherwise.
+std::unique_ptr<quotaman::DeviceKeeper> keepSoundDevice(
+    const std::shared_ptr<quotaman::ClockedToneOutput>& tones) {
+  if (!quotaman::soundDeviceMayBeThere()) {
+    return nullptr;
   }
-  return std::make_unique<quotaman::TimedToneOutput>();
+  try {
+    return std::make_unique<quotaman::DeviceKeeper>(tones,
+                                                    std::make_unique<quotaman::SdlSoundDevice>());
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 // The screen on the terminal, or as plain text when standard output is no
@@ -47,7 +61,9 @@ int runOnTerminal(quotaman::PresetAnswers answers) {
       quotaman::promptAnswers(answers)};
 
   quotaman::Lpt1Printer printer;
-  const std::unique_ptr<quotaman::ToneOutput> tones = openToneOutput();
+  const auto tones =
+      std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
+  const std::unique_ptr<quotaman::DeviceKeeper> speaker = keepSoundDevice(tones);
   quotaman::SystemClock clock;
   quotaman::PosixUsersFile usersFile(".");
   quotaman::TerminalSession session(quotaman::HostDevices{printer, *tones, clock},

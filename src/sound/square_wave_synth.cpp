@@ -13,12 +13,13 @@ namespace {
 
 }  // namespace
 
-SquareWaveSynth::SquareWaveSynth(ToneQueue& queue, int sampleRateHz, int amplitude)
-    : sampler_(queue, sampleRateHz), sampleRateHz_(sampleRateHz), amplitude_(amplitude) {
+SquareWaveSynth::SquareWaveSynth(int sampleRateHz, std::int64_t firstCycle, int amplitude)
+    : sampler_(sampleRateHz, firstCycle), sampleRateHz_(sampleRateHz), amplitude_(amplitude) {
   assert(amplitude >= 0 && amplitude <= INT16_MAX && "the level must fit a 16-bit sample");
 }
 
-int SquareWaveSynth::fill(std::span<std::int16_t> samples, int channels) {
+int SquareWaveSynth::fill(const ToneSchedule& schedule, std::span<std::int16_t> samples,
+                          int channels) {
   assert(channels > 0 && "a frame has at least one channel");
   const std::size_t width = static_cast<std::size_t>(channels);
   const std::size_t frames = samples.size() / width;
@@ -26,7 +27,7 @@ int SquareWaveSynth::fill(std::span<std::int16_t> samples, int channels) {
   std::size_t frame = 0;
   while (frame < frames) {
     const int asked = static_cast<int>(std::min<std::size_t>(frames - frame, INT_MAX));
-    const ToneSampler::Run run = sampler_.next(asked);
+    const ToneSampler::Run run = sampler_.next(schedule, asked);
     for (int i = 0; i < run.samples; ++i, ++frame) {
       std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(frame * width), channels,
                   nextSample(run.divider));

@@ -1,8 +1,8 @@
 // The PC speaker's sound as audio samples. The speaker was driven by the
 // timer's square wave: the output stayed high for half of the divider's
-// cycles and low for the other half. This synthesiser plays the tone queue
-// as such a wave, sample by sample, for an audio device's callback; tests
-// render through the same object into a plain buffer.
+// cycles and low for the other half. This synthesiser plays the tone
+// schedule as such a wave, sample by sample, for an audio device's
+// callback; tests render through the same object into a plain buffer.
 //
 // The wave keeps its phase from one tone to the next and from one buffer to
 // the next, so tones follow each other without a gap or a click and two
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sound/tone_queue.h"
+#include "sound/tone_schedule.h"
 
 namespace quotaman {
 
@@ -26,17 +26,19 @@ inline constexpr int speakerAmplitude = 6000;
 
 class SquareWaveSynth {
  public:
-  // Plays `queue` at `sampleRateHz`: the queue moves on by exactly the time
-  // of the samples rendered.
-  SquareWaveSynth(ToneQueue& queue, int sampleRateHz, int amplitude = speakerAmplitude);
+  // Plays at `sampleRateHz`, its first sample at the instant `firstCycle`
+  // of the schedule; each fill goes on where the last one ended.
+  SquareWaveSynth(int sampleRateHz, std::int64_t firstCycle, int amplitude = speakerAmplitude);
 
   // Fills `samples`, frames of `channels` interleaved samples that all carry
-  // the same level, with what the queue plays over them: the tone's wave, or
-  // 0 while the queue is empty. Samples after the last whole frame are 0.
+  // the same level, with what the schedule has over them: the tone's wave,
+  // or 0 while the queue is empty. Samples after the last whole frame are 0.
   // Returns the number of frames in which a tone sounded.
-  int fill(std::span<std::int16_t> samples, int channels);
+  int fill(const ToneSchedule& schedule, std::span<std::int16_t> samples, int channels);
 
   int sampleRateHz() const { return sampler_.sampleRateHz(); }
+  // The instant of the next sample on the schedule's clock.
+  std::int64_t nextCycle() const { return sampler_.nextCycle(); }
 
  private:
   std::int16_t nextSample(int divider);

@@ -35,27 +35,24 @@ std::vector<Tone> scanBurst() {
   return rig.tones.tones();
 }
 
-// The program and the audio callback in one thread: the tones are handed
-// over as the program does, and whenever 32 are waiting, as the program
-// would wait, the device asks for the next buffer. After the last tone the
-// device goes on for `tailBuffers` more. Returns the interleaved frames.
+// The tones handed over back to back from cycle 0, as the program hands
+// them over, and a device that starts at that instant and asks for buffers
+// of `bufferFrames` until the last tone has sounded, and `tailBuffers` more.
+// Returns the interleaved frames.
 std::vector<std::int16_t> render(const std::vector<Tone>& tones, int sampleRateHz, int channels,
                                  int bufferFrames, int tailBuffers = 2) {
-  ToneQueue queue;
-  SquareWaveSynth synth(queue, sampleRateHz);
+  ToneSchedule schedule;
+  for (const Tone& tone : tones) {
+    schedule.add(tone, 0);
+  }
+  SquareWaveSynth synth(sampleRateHz, 0);
   std::vector<std::int16_t> frames;
   std::vector<std::int16_t> buffer(static_cast<std::size_t>(bufferFrames * channels));
   const auto callback = [&] {
-    synth.fill(buffer, channels);
+    synth.fill(schedule, buffer, channels);
     frames.insert(frames.end(), buffer.begin(), buffer.end());
   };
-  for (const Tone& tone : tones) {
-    while (queue.waitingCount() >= toneQueueCapacity) {
-      callback();
-    }
-    queue.handOver(tone);
-  }
-  while (queue.playing()) {
+  while (synth.nextCycle() < schedule.end()) {
     callback();
   }
   for (int i = 0; i < tailBuffers; ++i) {
@@ -156,21 +153,23 @@ TEST(SquareWaveSynth, TheSoundIsTheSameWhateverTheBufferSize) {
 }
 
 TEST(SquareWaveSynth, FillsEveryChannelAndIsSilentWhenTheQueueIsEmpty) {
-  ToneQueue queue;
-  SquareWaveSynth synth(queue, 48000);
+  ToneSchedule schedule;
+  SquareWaveSynth synth(48000, 0);
   std::vector<std::int16_t> stereo(2 * 512 + 1, 99);  // one sample beyond the last frame
-  EXPECT_EQ(synth.fill(stereo, 2), 0) << "no tone frames from an empty queue";
+  EXPECT_EQ(synth.fill(schedule, stereo, 2), 0) << "no tone frames from an empty queue";
   EXPECT_EQ(std::count(stereo.begin(), stereo.end(), 0),
             static_cast<std::ptrdiff_t>(stereo.size()));
 
-  // 16 units, half a clock tick: 27.46 ms. Sample 1318 starts 1318 x
-  // 1193182 / 48000 = 32763 cycles in, before the tone's end at 16 x 2048 =
-  // 32768, so 1319 samples sound and the tone ends in the third buffer.
-  queue.handOver({2386, 16});
+  // Handed over at the instant of the next sample (512 x 1193182 / 48000 =
+  // 12727.4 cycles, in cycle 12727). 16 units, half a clock tick, 27.46 ms:
+  // sample 512 + 1318 starts 32763.4 cycles after the tone's start, before
+  // its end at 16 x 2048 = 32768, so 1319 samples sound and the tone ends
+  // in the third buffer after it.
+  schedule.add({2386, 16}, synth.nextCycle());
   int toneFrames = 0;
   std::vector<std::int16_t> all;
   for (int buffer = 0; buffer < 4; ++buffer) {
-    toneFrames += synth.fill(stereo, 2);
+    toneFrames += synth.fill(schedule, stereo, 2);
     all.insert(all.end(), stereo.begin(), stereo.end() - 1);
     EXPECT_EQ(stereo.back(), 0) << "the sample after the last whole frame";
   }

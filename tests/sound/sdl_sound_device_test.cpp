@@ -1,9 +1,9 @@
-// The sound device through SDL, without sound hardware: SDL's disk driver
-// writes what a speaker would play into a file, and drivers that cannot
-// start or open show the fallback. SDL reads its variables when the audio
-// subsystem starts, so each test sets them in its own process (CTest runs
-// every test case on its own).
-#include "sound/sdl_tone_output.h"
+// The sound device through SDL, without sound hardware, driven by the
+// device keeper as in the program: SDL's disk driver writes what a speaker
+// would play into a file, and drivers that cannot start or open leave the
+// tones silent. SDL reads its variables when the audio subsystem starts,
+// which the keeper does at every opening.
+#include "sound/sdl_sound_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/thread_tone_player.h"
+#include "sound/posix_tone_clock.h"
+#include "sound/thread_device_keeper.h"
 #include "support/tone_analysis.h"
 #include "support/users_files.h"
 
@@ -94,7 +95,25 @@ std::vector<std::int16_t> samplesOf(const std::string& bytes) {
   return samples;
 }
 
-TEST(SdlToneOutput, PlaysTheQueueThroughSdlsDiskDriver) {
+// The tones handed over on the steady clock to a keeper of the SDL device,
+// played out and the device closed, as at the program's end.
+void playThroughSdl(const std::vector<Tone>& tones, DeviceKeeper::Stage* lastStage = nullptr,
+                    int* opens = nullptr) {
+  const auto output = std::make_shared<ClockedToneOutput>(std::make_unique<SteadyToneClock>());
+  DeviceKeeper keeper(output, std::make_unique<SdlSoundDevice>());
+  for (const Tone& tone : tones) {
+    output->handOver(tone);
+  }
+  output->drain();
+  if (lastStage != nullptr) {
+    *lastStage = keeper.stage();
+  }
+  if (opens != nullptr) {
+    *opens = keeper.opens();
+  }
+}
+
+TEST(SdlSoundDevice, PlaysTheTonesThroughSdlsDiskDriver) {
   TempDir dir;
   const std::string soundFile = dir.file("speaker.raw");
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
@@ -104,46 +123,30 @@ TEST(SdlToneOutput, PlaysTheQueueThroughSdlsDiskDriver) {
   const std::vector<Tone> tones{{1492, 48}, {1492, 48}, {2386, 32}};
 
   CapturedStandardError captured(dir.file("stderr.txt"));
-  SdlToneOutput::Format format;
-  {
-    const std::unique_ptr<SdlToneOutput> output = SdlToneOutput::open();
-    ASSERT_NE(output, nullptr) << "the disk driver did not open";
-    format = output->format();
-    for (const Tone& tone : tones) {
-      output->handOver(tone);
-    }
-    output->drain();
-  }  // closing the device completes the file
+  playThroughSdl(tones);  // closing the device completes the file
   EXPECT_EQ(captured.text(), "") << "SDL's notes reached standard error";
 
-  // The file holds the device's samples as they were obtained: 16-bit, in
-  // the machine's byte order, `channels` to a frame.
-  ASSERT_GT(format.sampleRateHz, 0);
-  ASSERT_GE(format.channels, 1);
-  const std::vector<std::int16_t> frames = samplesOf(testing::readFile(soundFile));
-  const std::vector<std::int16_t> mono = testing::channelOf(frames, format.channels, 0);
-  for (int channel = 1; channel < format.channels; ++channel) {
-    EXPECT_EQ(testing::channelOf(frames, format.channels, channel), mono) << "channel " << channel;
-  }
-
+  // The file holds the device's samples as they were asked for: 16-bit, in
+  // the machine's byte order, 48 kHz mono, which the disk driver takes.
+  const int rateHz = 48000;
+  const std::vector<std::int16_t> mono = samplesOf(testing::readFile(soundFile));
   const std::vector<testing::SoundStretch> stretches = testing::soundStretches(mono);
   ASSERT_EQ(stretches.size(), 1u) << "the tones did not sound as one stretch";
-  EXPECT_NEAR(static_cast<double>(stretches[0].length()),
-              testing::scheduleSamples(tones, format.sampleRateHz), 1.0);
-  const std::vector<testing::MeasuredTone> measured =
-      testing::measureTones(testing::zeroCrossings(mono), tones,
-                            static_cast<double>(stretches[0].first), format.sampleRateHz);
+  EXPECT_NEAR(static_cast<double>(stretches[0].length()), testing::scheduleSamples(tones, rateHz),
+              1.0);
+  const std::vector<testing::MeasuredTone> measured = testing::measureTones(
+      testing::zeroCrossings(mono), tones, static_cast<double>(stretches[0].first), rateHz);
   for (std::size_t i = 0; i < tones.size(); ++i) {
     SCOPED_TRACE("tone " + std::to_string(i));
     EXPECT_NEAR(measured[i].frequencyHz, tones[i].frequencyHz(), tones[i].frequencyHz() * 0.001);
     EXPECT_LT(measured[i].worstHalfPeriodErrorSamples, 0.5);
   }
-  // drain() waited for two more buffers after the one with the last tone
-  // sample: they are in the file, silent.
-  EXPECT_GE(mono.size() - stretches[0].end, static_cast<std::size_t>(2 * format.bufferFrames));
+  // The device was fed two more buffers after the last tone before it
+  // closed, so the tone was heard to its end: they are in the file, silent.
+  EXPECT_GE(mono.size() - stretches[0].end, static_cast<std::size_t>(2 * 480));
 }
 
-TEST(SdlToneOutput, WithoutADeviceTheSilentPlayerTakesOverQuietly) {
+TEST(SdlSoundDevice, WithoutADeviceTheTonesKeepTheirTimeQuietly) {
   TempDir dir;
   const std::string missingDirectory = dir.file("missing") + "/speaker.raw";
   struct Case {
@@ -160,7 +163,11 @@ TEST(SdlToneOutput, WithoutADeviceTheSilentPlayerTakesOverQuietly) {
     const ScopedEnvironment driver("SDL_AUDIODRIVER", c.driver);
     const ScopedEnvironment file("SDL_DISKAUDIOFILE", c.diskFile);
     CapturedStandardError captured(dir.file("stderr.txt"));
-    EXPECT_EQ(SdlToneOutput::open(), nullptr);
+    DeviceKeeper::Stage stage = DeviceKeeper::Stage::waiting;
+    int opens = 0;
+    playThroughSdl({{1492, 16}, {1492, 16}}, &stage, &opens);
+    EXPECT_EQ(stage, DeviceKeeper::Stage::finished);
+    EXPECT_EQ(opens, 1);
     EXPECT_EQ(captured.text(), "");
   }
 }
@@ -168,22 +175,26 @@ TEST(SdlToneOutput, WithoutADeviceTheSilentPlayerTakesOverQuietly) {
 // Whichever sound system the machine has, or none: what SDL, ALSA or
 // PulseAudio have to say never reaches standard error, the terminal the
 // program draws on. On a machine without sound ALSA has a lot to say.
-TEST(SdlToneOutput, TheSoundLibrariesWriteNothingToStandardError) {
+TEST(SdlSoundDevice, TheSoundLibrariesWriteNothingToStandardError) {
   TempDir dir;
   struct Case {
     const char* name;
     const char* driver;  // nullptr: SDL's own choice
+    const char* pulseServer;
   };
+  const std::string noServer = "unix:" + dir.file("no-such-socket");
   const Case cases[] = {
-      {"SDL's own choice", nullptr},
-      {"ALSA", "alsa"},
-      {"PulseAudio", "pulseaudio"},
+      {"SDL's own choice", nullptr, nullptr},
+      {"ALSA", "alsa", nullptr},
+      {"PulseAudio", "pulseaudio", nullptr},
+      {"PulseAudio at a server that is not there", "pulseaudio", noServer.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ScopedEnvironment driver("SDL_AUDIODRIVER", c.driver);
+    const ScopedEnvironment server("PULSE_SERVER", c.pulseServer);
     CapturedStandardError captured(dir.file("stderr.txt"));
-    SdlToneOutput::open().reset();
+    playThroughSdl({{1492, 16}});
     EXPECT_EQ(captured.text(), "");
   }
 }

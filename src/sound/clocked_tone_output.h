@@ -1,0 +1,72 @@
+// The tone generator as the program sees it, timed by a clock alone. Where
+// the queue stands follows from the time (ToneSchedule), so the program's
+// side needs no player thread: handing over with 32 tones waiting sleeps
+// until the playing tone ends on the clock, and drain sleeps until the last
+// one ends. A sound device, when there is one, renders from the same
+// schedule what should sound at each of its sample instants (SpeakerFeed);
+// whatever it does, fast or slow or not at all, the program's waits are the
+// tones' own time. Without a device this is the whole of the sound: silent,
+// with the same timing.
+//
+// The waits do not watch for Ctrl-Break: a wait on a full queue lasts one
+// tone at most (27 ms in the scan's burst), and Ctrl-Break takes effect at
+// the next printed item or key wait; the normal end after it plays out what
+// is queued, which the program keeps short (1.3 s at most).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "console/devices.h"
+#include "sound/tone_clock.h"
+#include "sound/tone_schedule.h"
+
+namespace quotaman {
+
+class ClockedToneOutput : public ToneOutput {
+ public:
+  explicit ClockedToneOutput(ToneClock& clock);
+  explicit ClockedToneOutput(std::unique_ptr<ToneClock> clock);  // keeps the clock
+  ClockedToneOutput(const ClockedToneOutput&) = delete;
+  ClockedToneOutput& operator=(const ClockedToneOutput&) = delete;
+
+  void handOver(const Tone& tone) override;
+  // Returns once the last tone has ended on the clock and the play-out time
+  // after it has passed; at once when that has.
+  void drain() override;
+
+  ToneClock& clock() { return clock_; }
+
+  // ---- For a sound device that plays the tones -----------------------------
+
+  // Runs `read` on the schedule, which no hand-over changes meanwhile. For
+  // an audio callback: the program's hand-over waits while it runs.
+  template <typename Read>
+  decltype(auto) withSchedule(Read&& read) const {
+    std::lock_guard lock(mutex_);
+    return read(static_cast<const ToneSchedule&>(schedule_));
+  }
+  // Called on the program's thread after every hand-over; set it before the
+  // first tone.
+  void setHandOverListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // How long the normal end waits after the last tone has ended: the time a
+  // sound device plays behind the clock. 0 (the default) for no device.
+  void setPlayOutCycles(std::int64_t cycles) { playOutCycles_.store(cycles); }
+
+  // How far back the schedule keeps played tones, for a device that plays
+  // behind the clock: more than any device is allowed to lag.
+  static constexpr std::int64_t historyCycles = timerClockCyclesPerSecond;
+
+ private:
+  std::unique_ptr<ToneClock> ownClock_;
+  ToneClock& clock_;
+  mutable std::mutex mutex_;
+  ToneSchedule schedule_;
+  std::function<void()> listener_;
+  std::atomic<std::int64_t> playOutCycles_{0};
+};
+
+}  // namespace quotaman

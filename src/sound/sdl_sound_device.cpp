@@ -1,0 +1,202 @@
+#include "sound/sdl_sound_device.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <thread>
+
+#include "sound/speaker_feed.h"
+#include "sound/tone_schedule.h"
+
+namespace quotaman {
+
+namespace {
+
+// 48 kHz is what most sound hardware runs at natively; SDL may give another
+// rate (44.1 kHz, say) rather than resample, and the synthesiser plays at
+// any. 480 frames are 10 ms at 48 kHz, a whole number of milliseconds for
+// the drivers that pace themselves with a millisecond timer (disk, dummy).
+constexpr int wantedSampleRateHz = 48000;
+constexpr int wantedBufferFrames = 480;
+
+// How long the callback leaves the device's lock free for a close that
+// waits for it.
+constexpr std::chrono::milliseconds closingPause{2};
+
+// ---- The library, loaded once -------------------------------------------------
+
+struct SdlLibrary {
+  decltype(&SDL_SetHint) setHint = nullptr;
+  decltype(&SDL_LogSetOutputFunction) logSetOutputFunction = nullptr;
+  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+  decltype(&SDL_LockAudioDevice) lockAudioDevice = nullptr;
+  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice = nullptr;
+};
+
+template <typename Function>
+bool lookUp(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+extern "C" {
+// ALSA's error handler type: ALSA calls it for every message it has.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+// PulseAudio's log target, an opaque object made from its name.
+using PulseParseTarget = void* (*)(const char* name);
+using PulseSetTarget = int (*)(void* target);
+using PulseFreeTarget = void (*)(void* target);
+
+static void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+static void dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
+}
+
+// The sound libraries SDL brings along are its dependencies, found through
+// its handle: the very copies SDL uses. Each is optional.
+void quietSoundLibraries(void* sdl) {
+  AlsaSetErrorHandler setAlsaHandler = nullptr;
+  if (lookUp(sdl, "snd_lib_error_set_handler", setAlsaHandler)) {
+    setAlsaHandler(&ignoreAlsaError);
+  }
+  PulseParseTarget parseTarget = nullptr;
+  PulseSetTarget setTarget = nullptr;
+  PulseFreeTarget freeTarget = nullptr;
+  if (lookUp(sdl, "pa_log_parse_target", parseTarget) &&
+      lookUp(sdl, "pa_log_set_target", setTarget) &&
+      lookUp(sdl, "pa_log_target_free", freeTarget)) {
+    if (void* none = parseTarget("null")) {
+      setTarget(none);  // copies it
+      freeTarget(none);
+    }
+  }
+}
+
+const SdlLibrary* loadSdl() {
+  static const SdlLibrary* const loaded = []() -> const SdlLibrary* {
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (sdl == nullptr) {
+      return nullptr;  // never unloaded once loaded: SDL's threads may outlive a close
+    }
+    static SdlLibrary library;
+    if (!lookUp(sdl, "SDL_SetHint", library.setHint) ||
+        !lookUp(sdl, "SDL_LogSetOutputFunction", library.logSetOutputFunction) ||
+        !lookUp(sdl, "SDL_InitSubSystem", library.initSubSystem) ||
+        !lookUp(sdl, "SDL_QuitSubSystem", library.quitSubSystem) ||
+        !lookUp(sdl, "SDL_OpenAudioDevice", library.openAudioDevice) ||
+        !lookUp(sdl, "SDL_PauseAudioDevice", library.pauseAudioDevice) ||
+        !lookUp(sdl, "SDL_CloseAudioDevice", library.closeAudioDevice) ||
+        !lookUp(sdl, "SDL_LockAudioDevice", library.lockAudioDevice) ||
+        !lookUp(sdl, "SDL_UnlockAudioDevice", library.unlockAudioDevice)) {
+      return nullptr;
+    }
+    quietSoundLibraries(sdl);
+    library.logSetOutputFunction(&dropSdlLog, nullptr);
+    // Ctrl-C is the program's Ctrl-Break; SDL keeps its hands off the signals.
+    library.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The names a sound mixer shows for the program, to find it and mute it.
+    library.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "QUOTAMAN");
+    library.setHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
+    return &library;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+// ---- SdlSoundDevice -------------------------------------------------------------
+
+SdlSoundDevice::SdlSoundDevice() {
+  // PipeWire reads its log level when SDL's PipeWire driver starts it;
+  // environment variables can be set safely only while one thread runs.
+  setenv("PIPEWIRE_DEBUG", "0", 0);
+}
+
+SdlSoundDevice::~SdlSoundDevice() {
+  close();
+}
+
+std::optional<SoundFormat> SdlSoundDevice::open() {
+  const SdlLibrary* sdl = loadSdl();
+  if (sdl == nullptr || sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
+    return std::nullopt;
+  }
+  audioStarted_ = true;
+
+  SDL_AudioSpec wanted{};
+  wanted.freq = wantedSampleRateHz;
+  // The format is fixed: where the device wants another, SDL converts.
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = wantedBufferFrames;
+  wanted.callback = &SdlSoundDevice::fillCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  device_ =
+      sdl->openAudioDevice(nullptr, 0, &wanted, &obtained,
+                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device_ == 0 || obtained.format != AUDIO_S16SYS || obtained.channels < 1 ||
+      obtained.freq <= 0 || obtained.freq > timerClockCyclesPerSecond || obtained.samples < 1) {
+    close();
+    return std::nullopt;
+  }
+  channels_ = obtained.channels;
+  return SoundFormat{obtained.freq, obtained.channels, obtained.samples};
+}
+
+void SdlSoundDevice::start(SpeakerFeed& feed) {
+  feed_.store(&feed);
+  loadSdl()->pauseAudioDevice(device_, 0);  // devices open paused; the callback runs from now on
+}
+
+void SdlSoundDevice::close() {
+  const SdlLibrary* sdl = audioStarted_ ? loadSdl() : nullptr;
+  if (device_ != 0) {
+    closing_.store(true);
+    sdl->closeAudioDevice(device_);  // waits for the audio thread to end
+    device_ = 0;
+    closing_.store(false);
+  }
+  feed_.store(nullptr);
+  if (audioStarted_) {
+    sdl->quitSubSystem(SDL_INIT_AUDIO);
+    audioStarted_ = false;
+  }
+}
+
+void SdlSoundDevice::fillCallback(void* self, std::uint8_t* stream, int byteCount) {
+  auto& device = *static_cast<SdlSoundDevice*>(self);
+  // The buffer is SDL's, aligned for any sample type; the format was fixed
+  // to 16-bit samples in the machine's byte order.
+  const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
+                                        static_cast<std::size_t>(byteCount) / sizeof(std::int16_t));
+  SpeakerFeed* feed = device.feed_.load();
+  if (feed == nullptr || device.closing_.load()) {
+    std::fill(samples.begin(), samples.end(), std::int16_t{0});
+  } else {
+    feed->fill(samples);
+  }
+  if (device.closing_.load()) {
+    // SDL calls back holding the device's lock and takes it again at once
+    // when the device takes samples instantly (ALSA's null device), so a
+    // close, which needs the lock to tell the audio thread to stop, would
+    // wait for it for ever. The lock is SDL's recursive mutex, held once
+    // by this thread: let go of it for a moment, and take it back for SDL
+    // to release as usual.
+    const SdlLibrary* sdl = loadSdl();
+    sdl->unlockAudioDevice(device.device_);
+    std::this_thread::sleep_for(closingPause);
+    sdl->lockAudioDevice(device.device_);
+  }
+}
+
+}  // namespace quotaman

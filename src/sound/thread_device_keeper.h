@@ -1,0 +1,59 @@
+// Keeps the sound device open while there are tones to sound, on a thread
+// of its own beside the run: the device is opened when a tone is handed
+// over (not before the first frame: a sound server that never answers keeps
+// only this thread waiting, 30 s or for good), fed from the tone schedule
+// while it plays (SpeakerFeed), and closed once the schedule has played
+// out, so that neither it nor the sound library's threads wake the program
+// while it waits at a prompt. A device that does not open, or that falls
+// behind and is dropped, ends the sound for the rest of the run; the tones
+// keep their timing on the clock, silently. Adapter: a std::thread of its
+// own, and std::condition_variable waits bounded by the steady clock at the
+// end.
+//
+// The program's thread never waits for this one except at the very end,
+// and then for speakerGrace at most; a keeper stuck in the sound library
+// is left behind (its state lives on with it) when the program ends.
+#pragma once
+
+#include <memory>
+#include <thread>
+
+#include "sound/clocked_tone_output.h"
+#include "sound/sound_device.h"
+
+namespace quotaman {
+
+class DeviceKeeper {
+ public:
+  // Throws std::system_error when no thread can be started: the program
+  // then runs silently.
+  DeviceKeeper(std::shared_ptr<ClockedToneOutput> tones, std::unique_ptr<SoundDevice> device);
+  // Lets the last tones sound out on a device that plays on, then closes it;
+  // does not wait for one that is stuck opening or closing.
+  ~DeviceKeeper();
+  DeviceKeeper(const DeviceKeeper&) = delete;
+  DeviceKeeper& operator=(const DeviceKeeper&) = delete;
+
+  enum class Stage {
+    waiting,   // for tones, the device closed
+    opening,   // in the device's open
+    playing,   // the device is fed
+    closing,   // the tones have played: in the device's close
+    dropping,  // in the close of a device that fell behind
+    finished,  // no more sound this run (or stopped)
+  };
+
+  // ---- For looking on -------------------------------------------------------
+  Stage stage() const;
+  int opens() const;    // times the device was asked to open
+  int wakeUps() const;  // times this thread woke up
+
+ private:
+  struct Shared;
+  static void keep(Shared& shared);
+
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+};
+
+}  // namespace quotaman

@@ -1,0 +1,153 @@
+// The keeper's thread with test devices and a clock that never sleeps: the
+// device is opened for tones and closed once they have played, and a device
+// that stops taking samples, that does not open or that never finishes
+// opening leaves the tones their time and the program its way out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "sound/speaker_feed.h"
+#include "sound/thread_device_keeper.h"
+#include "sound_fakes.h"
+
+namespace quotaman {
+namespace {
+
+using testing::eventually;
+using testing::FakeSoundDevice;
+using testing::FakeToneClock;
+
+constexpr std::int64_t unit = timerCyclesPerUnit;
+
+struct KeeperRig {
+  FakeToneClock clock;
+  std::shared_ptr<ClockedToneOutput> tones = std::make_shared<ClockedToneOutput>(clock);
+  FakeSoundDevice* device = nullptr;  // the keeper's
+  std::unique_ptr<DeviceKeeper> keeper;
+
+  explicit KeeperRig(FakeSoundDevice::Opening opening = FakeSoundDevice::Opening::opens) {
+    auto owned = std::make_unique<FakeSoundDevice>(opening);
+    device = owned.get();
+    keeper = std::make_unique<DeviceKeeper>(tones, std::move(owned));
+  }
+  void beeps() {
+    tones->handOver({1492, 144});
+    tones->handOver({1492, 144});
+  }
+  // Asks as `ask` does while the device is open (a bounded number of times).
+  template <typename Ask>
+  void askWhileOpen(Ask ask) {
+    for (int i = 0; i < 5000 && device->started(); ++i) {
+      ask();
+    }
+  }
+};
+
+TEST(DeviceKeeper, OpensTheDeviceForTonesAndClosesItOnceTheyHavePlayed) {
+  struct Case {
+    const char* name;
+    bool instant;  // takes samples as fast as it is given them
+  };
+  const Case cases[] = {{"a device that plays in real time", false},
+                        {"a device that takes samples instantly", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeeperRig rig;
+    EXPECT_EQ(rig.keeper->stage(), DeviceKeeper::Stage::waiting);
+    EXPECT_EQ(rig.device->opens(), 0) << "opened before any tone";
+
+    rig.beeps();
+    ASSERT_TRUE(eventually([&] { return rig.device->started(); }));
+    const auto ask = [&] {
+      return c.instant ? rig.device->askOnce() : rig.device->askInRealTime(rig.clock);
+    };
+    rig.askWhileOpen(ask);
+    ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::waiting; }));
+    EXPECT_EQ(rig.device->closes(), 1);
+    // The beeps were heard in full, 0.494 s after the delay, before it closed.
+    EXPECT_GE(rig.clock.now(), 288 * unit + speakerDelayCycles - speakerLeadCycles);
+
+    // The program waits at a prompt for 10 s: nothing asks, nothing wakes.
+    const int wakeUps = rig.keeper->wakeUps();
+    rig.clock.advance(10 * timerClockCyclesPerSecond);
+    EXPECT_FALSE(ask()) << "the device still takes samples";
+    EXPECT_EQ(rig.keeper->wakeUps(), wakeUps);
+
+    // The next tones open it again.
+    rig.tones->handOver({2000, 16});
+    ASSERT_TRUE(eventually([&] { return rig.device->started(); }));
+    EXPECT_EQ(rig.device->opens(), 2);
+    rig.askWhileOpen(ask);
+    ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::waiting; }));
+    EXPECT_EQ(rig.device->closes(), 2);
+  }
+}
+
+// A device stuck in a write to a pipe that nobody reads: the program hands
+// over the scan's burst on its own clock, the keeper drops the device, and
+// the normal end waits for the tones alone.
+TEST(DeviceKeeper, ADeviceThatStopsTakingSamplesIsDroppedWhileTheTonesKeepTheirTime) {
+  KeeperRig rig;
+  rig.beeps();
+  ASSERT_TRUE(eventually([&] { return rig.device->started(); }));
+  for (int i = 0; i < 3; ++i) {
+    rig.device->askInRealTime(rig.clock);
+  }
+  const std::int64_t burstStart = rig.clock.now();
+  for (int i = 0; i < 80; ++i) {
+    rig.tones->handOver({600 + i, 16});
+  }
+  ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::finished; }));
+  EXPECT_EQ(rig.device->closes(), 1);
+  rig.tones->drain();
+  // Queued behind the beeps, which began at 0: 288 + 80 x 16 units.
+  EXPECT_EQ(rig.clock.now(), (288 + 80 * 16) * unit);
+  EXPECT_GT(rig.clock.now(), burstStart);
+
+  rig.tones->handOver({1000, 16});  // no device again this run
+  rig.keeper.reset();
+  EXPECT_EQ(rig.device->opens(), 1);
+}
+
+TEST(DeviceKeeper, ADeviceThatDoesNotOpenLeavesTheTonesSilentOnTime) {
+  KeeperRig rig(FakeSoundDevice::Opening::fails);
+  rig.beeps();
+  ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::finished; }));
+  rig.tones->handOver({1000, 16});
+  rig.tones->drain();
+  EXPECT_EQ(rig.clock.now(), (288 + 16) * unit) << "no play-out without a device";
+  rig.keeper.reset();
+  EXPECT_EQ(rig.device->opens(), 1) << "tried again";
+}
+
+// A sound server that accepts the connection and never answers keeps the
+// keeper in the device's open for good: the program neither waits for it
+// while it runs nor at its end.
+TEST(DeviceKeeper, AnOpenThatNeverReturnsHoldsUpNothing) {
+  auto clock = std::make_unique<FakeToneClock>();
+  FakeToneClock& fakeClock = *clock;
+  const auto tones = std::make_shared<ClockedToneOutput>(std::move(clock));
+  const auto shared = std::make_shared<FakeSoundDevice>(FakeSoundDevice::Opening::hangs);
+  FakeSoundDevice& device = *shared;
+  auto keeper =
+      std::make_unique<DeviceKeeper>(tones, std::make_unique<testing::SharedSoundDevice>(shared));
+
+  tones->handOver({1492, 144});
+  tones->handOver({1492, 144});
+  ASSERT_TRUE(eventually([&] { return keeper->stage() == DeviceKeeper::Stage::opening; }));
+  tones->drain();
+  EXPECT_EQ(fakeClock.now(), 288 * unit + speakerDelayCycles);
+
+  const auto before = std::chrono::steady_clock::now();
+  keeper.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200))
+      << "the end waited for the open";
+  EXPECT_EQ(device.opensReturned(), 0);
+  // The open gives up at last; the thread left behind ends on its own.
+  device.releaseOpen();
+  EXPECT_TRUE(eventually([&] { return device.opensReturned() == 1; }));
+}
+
+}  // namespace
+}  // namespace quotaman
