@@ -40,6 +40,9 @@ void ClockedToneOutput::drain() {
   if (clock_.now() < until) {
     clock_.sleepUntil(until);
   }
+  if (drainListener_) {
+    drainListener_();
+  }
 }
 
 }  // namespace quotaman

@@ -52,6 +52,8 @@ class ClockedToneOutput : public ToneOutput {
   // Called on the program's thread after every hand-over; set it before the
   // first tone.
   void setHandOverListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // Called on the program's thread at the end of every drain.
+  void setDrainListener(std::function<void()> listener) { drainListener_ = std::move(listener); }
   // How long the normal end waits after the last tone has ended: the time a
   // sound device plays behind the clock. 0 (the default) for no device.
   void setPlayOutCycles(std::int64_t cycles) { playOutCycles_.store(cycles); }
@@ -66,6 +68,7 @@ class ClockedToneOutput : public ToneOutput {
   mutable std::mutex mutex_;
   ToneSchedule schedule_;
   std::function<void()> listener_;
+  std::function<void()> drainListener_;
   std::atomic<std::int64_t> playOutCycles_{0};
 };
 

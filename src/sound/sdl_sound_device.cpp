@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <span>
-#include <thread>
 
 #include "sound/speaker_feed.h"
 #include "sound/tone_schedule.h"
@@ -23,9 +25,58 @@ namespace {
 constexpr int wantedSampleRateHz = 48000;
 constexpr int wantedBufferFrames = 480;
 
-// How long the callback leaves the device's lock free for a close that
-// waits for it.
-constexpr std::chrono::milliseconds closingPause{2};
+// ---- Standard error, quiet while a device is open ------------------------------
+
+// SDL also writes some of its complaints straight to standard error (its
+// ALSA driver's "ALSA write failed", from its audio thread, say), so from
+// the opening of a device to its close standard error goes to /dev/null.
+// The program's own messages come after the normal end, which gives it back
+// (giveBackStandardError), or before any tone. Without the two descriptors
+// this takes, no device is opened.
+class StandardErrorQuieter {
+ public:
+  bool quiet() {
+    std::lock_guard lock(mutex_);
+    if (givenBack_) {
+      return false;
+    }
+    if (savedFd_ >= 0) {
+      return true;
+    }
+    std::fflush(stderr);
+    const int nullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nullFd < 0) {
+      return false;
+    }
+    savedFd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedFd_ >= 0) {
+      dup2(nullFd, STDERR_FILENO);
+    }
+    ::close(nullFd);
+    return savedFd_ >= 0;
+  }
+  void restore(bool forGood) {
+    std::lock_guard lock(mutex_);
+    givenBack_ = givenBack_ || forGood;
+    if (savedFd_ < 0) {
+      return;
+    }
+    std::fflush(stderr);
+    dup2(savedFd_, STDERR_FILENO);
+    ::close(savedFd_);
+    savedFd_ = -1;
+  }
+
+ private:
+  std::mutex mutex_;
+  int savedFd_ = -1;
+  bool givenBack_ = false;
+};
+
+StandardErrorQuieter& standardError() {
+  static StandardErrorQuieter quieter;
+  return quieter;
+}
 
 // ---- The library, loaded once -------------------------------------------------
 
@@ -37,8 +88,6 @@ struct SdlLibrary {
   decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
-  decltype(&SDL_LockAudioDevice) lockAudioDevice = nullptr;
-  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice = nullptr;
 };
 
 template <typename Function>
@@ -94,9 +143,7 @@ const SdlLibrary* loadSdl() {
         !lookUp(sdl, "SDL_QuitSubSystem", library.quitSubSystem) ||
         !lookUp(sdl, "SDL_OpenAudioDevice", library.openAudioDevice) ||
         !lookUp(sdl, "SDL_PauseAudioDevice", library.pauseAudioDevice) ||
-        !lookUp(sdl, "SDL_CloseAudioDevice", library.closeAudioDevice) ||
-        !lookUp(sdl, "SDL_LockAudioDevice", library.lockAudioDevice) ||
-        !lookUp(sdl, "SDL_UnlockAudioDevice", library.unlockAudioDevice)) {
+        !lookUp(sdl, "SDL_CloseAudioDevice", library.closeAudioDevice)) {
       return nullptr;
     }
     quietSoundLibraries(sdl);
@@ -126,8 +173,12 @@ SdlSoundDevice::~SdlSoundDevice() {
 }
 
 std::optional<SoundFormat> SdlSoundDevice::open() {
+  if (!standardError().quiet()) {
+    return std::nullopt;
+  }
   const SdlLibrary* sdl = loadSdl();
   if (sdl == nullptr || sdl->initSubSystem(SDL_INIT_AUDIO) != 0) {
+    close();
     return std::nullopt;
   }
   audioStarted_ = true;
@@ -171,6 +222,11 @@ void SdlSoundDevice::close() {
     sdl->quitSubSystem(SDL_INIT_AUDIO);
     audioStarted_ = false;
   }
+  standardError().restore(false);
+}
+
+void SdlSoundDevice::giveBackStandardError() {
+  standardError().restore(true);
 }
 
 void SdlSoundDevice::fillCallback(void* self, std::uint8_t* stream, int byteCount) {
@@ -179,23 +235,17 @@ void SdlSoundDevice::fillCallback(void* self, std::uint8_t* stream, int byteCoun
   // to 16-bit samples in the machine's byte order.
   const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
                                         static_cast<std::size_t>(byteCount) / sizeof(std::int16_t));
+  // SDL calls back holding the device's lock, and a close needs the lock to
+  // tell the audio thread to stop. A device that takes samples instantly
+  // (ALSA's null device) has SDL take the lock again at once, and the feed
+  // sleeps in here to hold it to the clock: a close would wait behind it
+  // for seconds. So while a close waits the callback returns at once,
+  // leaving the lock free nearly all the time.
   SpeakerFeed* feed = device.feed_.load();
   if (feed == nullptr || device.closing_.load()) {
     std::fill(samples.begin(), samples.end(), std::int16_t{0});
   } else {
     feed->fill(samples);
-  }
-  if (device.closing_.load()) {
-    // SDL calls back holding the device's lock and takes it again at once
-    // when the device takes samples instantly (ALSA's null device), so a
-    // close, which needs the lock to tell the audio thread to stop, would
-    // wait for it for ever. The lock is SDL's recursive mutex, held once
-    // by this thread: let go of it for a moment, and take it back for SDL
-    // to release as usual.
-    const SdlLibrary* sdl = loadSdl();
-    sdl->unlockAudioDevice(device.device_);
-    std::this_thread::sleep_for(closingPause);
-    sdl->lockAudioDevice(device.device_);
   }
 }
 

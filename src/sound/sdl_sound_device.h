@@ -13,8 +13,9 @@
 // library is told to say nothing at all: SDL's log goes nowhere, ALSA gets
 // an error handler that drops every message and PulseAudio's log target is
 // set to none; PipeWire's log level is 0 unless PIPEWIRE_DEBUG says
-// otherwise. The driver can be chosen with SDL's own SDL_AUDIODRIVER
-// variable, as for any SDL program.
+// otherwise. What SDL writes to standard error itself goes to /dev/null:
+// standard error is sent there from a device's opening to its close. The driver can be chosen with
+// SDL's own SDL_AUDIODRIVER variable, as for any SDL program.
 //
 // open, start and close are called from the device keeper's thread only;
 // SDL calls back from an audio thread of its own.
@@ -46,6 +47,7 @@ class SdlSoundDevice : public SoundDevice {
   // threads of its own awake (ALSA's looks for new devices ten times a
   // second).
   void close() override;
+  void giveBackStandardError() override;
 
  private:
   static void fillCallback(void* self, std::uint8_t* stream, int byteCount);

@@ -33,6 +33,9 @@ class SoundDevice {
   // Stops and closes the device, waiting for a fill under way. May never
   // return when the device is stuck.
   virtual void close() = 0;
+  // At the program's normal end, from the program's thread: standard error
+  // is the program's again, whatever the device is doing.
+  virtual void giveBackStandardError() {}
 };
 
 }  // namespace quotaman

@@ -44,6 +44,18 @@ DeviceKeeper::DeviceKeeper(std::shared_ptr<ClockedToneOutput> tones,
   thread_ = std::thread([shared = shared_] { keep(*shared); });
   Shared& s = *shared_;
   s.tones->setPlayOutCycles(speakerDelayCycles);
+  // The normal end: the last tones have sounded; the device closes soon
+  // after (it may hold standard error meanwhile), and a device that does
+  // not close in time gives it back all the same.
+  s.tones->setDrainListener([&s] {
+    {
+      std::unique_lock lock(s.mutex);
+      s.changed.wait_for(lock, endWaitLimit, [&] {
+        return s.stage == Stage::waiting || s.stage == Stage::finished || s.stage == Stage::opening;
+      });
+    }
+    s.device->giveBackStandardError();
+  });
   s.tones->setHandOverListener([&s] {
     {
       std::lock_guard lock(s.mutex);
@@ -56,6 +68,7 @@ DeviceKeeper::DeviceKeeper(std::shared_ptr<ClockedToneOutput> tones,
 DeviceKeeper::~DeviceKeeper() {
   Shared& s = *shared_;
   s.tones->setHandOverListener(nullptr);
+  s.tones->setDrainListener(nullptr);
   std::unique_lock lock(s.mutex);
   s.stopping = true;
   s.changed.notify_all();
