@@ -106,7 +106,6 @@ TEST(DeviceKeeper, ADeviceThatStopsTakingSamplesIsDroppedWhileTheTonesKeepTheirT
   EXPECT_GT(rig.clock.now(), burstStart);
 
   rig.tones->handOver({1000, 16});  // no device again this run
-  rig.keeper.reset();
   EXPECT_EQ(rig.device->opens(), 1);
 }
 
@@ -117,7 +116,6 @@ TEST(DeviceKeeper, ADeviceThatDoesNotOpenLeavesTheTonesSilentOnTime) {
   rig.tones->handOver({1000, 16});
   rig.tones->drain();
   EXPECT_EQ(rig.clock.now(), (288 + 16) * unit) << "no play-out without a device";
-  rig.keeper.reset();
   EXPECT_EQ(rig.device->opens(), 1) << "tried again";
 }
 

@@ -20,6 +20,12 @@
 #include "support/tone_analysis.h"
 #include "support/users_files.h"
 
+// SDL is loaded once and never unloaded, and keeps what it allocated for
+// its hints and drivers until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2-2.0.so\n";
+}
+
 namespace quotaman {
 namespace {
 

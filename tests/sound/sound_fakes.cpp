@@ -46,6 +46,7 @@ void FakeSoundDevice::start(SpeakerFeed& feed) {
 }
 
 void FakeSoundDevice::close() {
+  std::lock_guard lock(askMutex_);
   feed_.store(nullptr);
   closes_.fetch_add(1);
 }
@@ -59,6 +60,7 @@ void FakeSoundDevice::releaseOpen() {
 }
 
 bool FakeSoundDevice::askOnce() {
+  std::lock_guard lock(askMutex_);
   SpeakerFeed* feed = feed_.load();
   if (feed == nullptr) {
     return false;
