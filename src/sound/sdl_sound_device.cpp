@@ -37,9 +37,6 @@ class StandardErrorQuieter {
  public:
   bool quiet() {
     std::lock_guard lock(mutex_);
-    if (givenBack_) {
-      return false;
-    }
     if (savedFd_ >= 0) {
       return true;
     }
@@ -55,9 +52,8 @@ class StandardErrorQuieter {
     ::close(nullFd);
     return savedFd_ >= 0;
   }
-  void restore(bool forGood) {
+  void restore() {
     std::lock_guard lock(mutex_);
-    givenBack_ = givenBack_ || forGood;
     if (savedFd_ < 0) {
       return;
     }
@@ -70,8 +66,14 @@ class StandardErrorQuieter {
  private:
   std::mutex mutex_;
   int savedFd_ = -1;
-  bool givenBack_ = false;
 };
+
+// SDL's audio subsystem is started and stopped by one thread at a time: a
+// keeper left behind in a close that hangs must not meet the next one.
+std::recursive_mutex& sdlCalls() {
+  static std::recursive_mutex calls;
+  return calls;
+}
 
 StandardErrorQuieter& standardError() {
   static StandardErrorQuieter quieter;
@@ -173,6 +175,7 @@ SdlSoundDevice::~SdlSoundDevice() {
 }
 
 std::optional<SoundFormat> SdlSoundDevice::open() {
+  const std::lock_guard calls(sdlCalls());
   if (!standardError().quiet()) {
     return std::nullopt;
   }
@@ -205,11 +208,13 @@ std::optional<SoundFormat> SdlSoundDevice::open() {
 }
 
 void SdlSoundDevice::start(SpeakerFeed& feed) {
+  const std::lock_guard calls(sdlCalls());
   feed_.store(&feed);
   loadSdl()->pauseAudioDevice(device_, 0);  // devices open paused; the callback runs from now on
 }
 
 void SdlSoundDevice::close() {
+  const std::lock_guard calls(sdlCalls());
   const SdlLibrary* sdl = audioStarted_ ? loadSdl() : nullptr;
   if (device_ != 0) {
     closing_.store(true);
@@ -222,11 +227,11 @@ void SdlSoundDevice::close() {
     sdl->quitSubSystem(SDL_INIT_AUDIO);
     audioStarted_ = false;
   }
-  standardError().restore(false);
+  standardError().restore();
 }
 
 void SdlSoundDevice::giveBackStandardError() {
-  standardError().restore(true);
+  standardError().restore();
 }
 
 void SdlSoundDevice::fillCallback(void* self, std::uint8_t* stream, int byteCount) {
