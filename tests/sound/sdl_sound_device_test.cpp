@@ -17,6 +17,7 @@
 
 #include "sound/posix_tone_clock.h"
 #include "sound/thread_device_keeper.h"
+#include "sound_fakes.h"
 #include "support/tone_analysis.h"
 #include "support/users_files.h"
 
@@ -111,6 +112,9 @@ void playThroughSdl(const std::vector<Tone>& tones, DeviceKeeper::Stage* lastSta
     output->handOver(tone);
   }
   output->drain();
+  // A keeper still in the device's open would be left behind, and the next
+  // case's variables changed under it.
+  EXPECT_TRUE(testing::eventually([&] { return keeper.stage() != DeviceKeeper::Stage::opening; }));
   if (lastStage != nullptr) {
     *lastStage = keeper.stage();
   }
@@ -129,6 +133,12 @@ TEST(SdlSoundDevice, PlaysTheTonesThroughSdlsDiskDriver) {
   const std::vector<Tone> tones{{1492, 48}, {1492, 48}, {2386, 32}};
 
   CapturedStandardError captured(dir.file("stderr.txt"));
+  {
+    // Loading SDL takes some milliseconds, more under a sanitizer, which the
+    // first tone would lose: load it first, with a tone of its own.
+    const ScopedEnvironment warmUp("SDL_DISKAUDIOFILE", dir.file("warm-up.raw").c_str());
+    playThroughSdl({{1492, 1}});
+  }
   playThroughSdl(tones);  // closing the device completes the file
   EXPECT_EQ(captured.text(), "") << "SDL's notes reached standard error";
 
