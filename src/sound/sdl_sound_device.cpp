@@ -30,14 +30,17 @@ constexpr int wantedBufferFrames = 480;
 // SDL also writes some of its complaints straight to standard error (its
 // ALSA driver's "ALSA write failed", from its audio thread, say), so from
 // the opening of a device to its close standard error goes to /dev/null.
-// The program's own messages come after the normal end, which gives it back
-// (giveBackStandardError), or before any tone. Without the two descriptors
+// The program's own messages come after the normal end or the end of the
+// run, which give it back (giveBackStandardError), or before any tone; and
+// where standard error is no terminal it is left alone. Without the two descriptors
 // this takes, no device is opened.
 class StandardErrorQuieter {
  public:
   bool quiet() {
     std::lock_guard lock(mutex_);
-    if (savedFd_ >= 0) {
+    // Where standard error is no terminal (a log file) no library text can
+    // reach the screen, and the program's own lines must get there.
+    if (savedFd_ >= 0 || isatty(STDERR_FILENO) == 0) {
       return true;
     }
     std::fflush(stderr);

@@ -77,6 +77,9 @@ DeviceKeeper::~DeviceKeeper() {
   });
   const bool finished = s.stage == Stage::finished;
   lock.unlock();
+  // The program may have a last line to write; a device left behind must
+  // not have standard error.
+  s.device->giveBackStandardError();
   if (finished) {
     thread_.join();
   } else {

@@ -32,6 +32,15 @@ with_sound() {  # shell lines run before the program
   chmod +x "$QUOTAMAN_BINARY"
 }
 
+# The same with standard error left on the terminal the program draws on:
+# where SDL writes to standard error itself (its ALSA driver's complaints),
+# only the screen can show that nothing got through.
+with_sound_on_terminal() {  # shell lines run before the program
+  QUOTAMAN_BINARY="$E2E_TMP/quotaman-with-sound"
+  printf '#!/bin/sh\n%s\nexec %q "$@"\n' "$1" "$real_binary" >"$QUOTAMAN_BINARY"
+  chmod +x "$QUOTAMAN_BINARY"
+}
+
 assert_stderr_empty() {  # what
   e2e_assert_eq "$(cat "$stderr_file")" "" "standard error $1"
 }
@@ -136,7 +145,7 @@ pipe_home=$(alsa_home '{ type file slave.pcm null file "|exec sleep 20" format r
 # At the colour question, once the beeps have played: no CPU, whatever the
 # device (ALSA's null device used to keep a core busy).
 for home in "$null_home" "$pipe_home"; do
-  with_sound "export SDL_AUDIODRIVER=alsa HOME=$(printf '%q' "$home")"
+  with_sound_on_terminal "export SDL_AUDIODRIVER=alsa HOME=$(printf '%q' "$home")"
   e2e_start "$(e2e_board_dir)"
   e2e_wait_for "Do you want color (Y or N) ?"
   sleep 1  # the beeps: 0.5 s
@@ -157,7 +166,7 @@ for home in "$null_home" "$pipe_home"; do
   fi
   e2e_send_keys C-c
   e2e_assert_eq "$(e2e_wait_exit 5)" 0 "exit status after Ctrl-Break ($home)"
-  assert_stderr_empty "with ALSA ($home)"
+  assert_screen_quiet "after the end, with ALSA ($home)"
 done
 
 # A whole report with every key typed ahead: the burst keeps its time (2.2 s
@@ -167,12 +176,12 @@ done
 board=$(e2e_sample_board)
 printf 'N\n\n10\n10\n20\nS\nY\n1\n\n\n\n\n\n\n' >"$E2E_TMP/keys"
 for home in "$null_home" "$pipe_home"; do
-  with_sound "export SDL_AUDIODRIVER=alsa HOME=$(printf '%q' "$home")"
+  with_sound_on_terminal "export SDL_AUDIODRIVER=alsa HOME=$(printf '%q' "$home")"
   started=$(now_ms)
   e2e_start "$board" "$E2E_TMP/keys"
   e2e_expect_exit 0 "of a whole run ($home)" 15
   took=$(($(now_ms) - started))
   ((took >= 2600)) || e2e_fail "the run took $took ms, less than its 2.69 s of tones ($home)"
   e2e_assert_terminal_restored "after a whole run ($home)"
-  assert_stderr_empty "of a whole run ($home)"
+  assert_screen_quiet "after a whole run ($home)"
 done
