@@ -2,9 +2,10 @@
 # `cpack --config CPackConfig.cmake -B DIR` to keep its work out of the way.
 # It holds what `cmake --install` installs, under /usr, the DEB generator's
 # own prefix (set for every generator, it would move the source package too).
-# Its dependencies are not listed by hand: dpkg-shlibdeps reads them off the
-# shared libraries the programs are linked with, so the package asks for what
-# the binaries really load, the audio library among them.
+# Its dependencies are mostly not listed by hand: dpkg-shlibdeps reads them
+# off the shared libraries the programs are linked with. The one library
+# loaded only at run time, SDL for the sound (dlopen, and only where a sound
+# device may be), is named here, since nothing links it.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quotaman)
@@ -29,6 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # A source package would otherwise sweep up every build directory.

@@ -2,7 +2,7 @@
 # The Debian package built by CPack from this build directory: its name,
 # its control fields, its contents, stripped programs, its manual pages and
 # documents, and a Depends line that names the package of every shared
-# library the programs load.
+# library the programs load, the one they open at run time (SDL) included.
 # shellcheck source=tests/packaging/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -59,6 +59,11 @@ for program in quotaman quotaman-mkusers; do
     owner_of "$path" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }' >>"$PACKAGING_TMP/needed"
   done
 done
+# The sound library is opened with dlopen, not linked: no NEEDED entry
+# names it, but the program wants it all the same.
+sdl=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" { print $NF; exit }')
+[[ -n "$sdl" ]] || fail "libSDL2-2.0.so.0 is not installed"
+owner_of "$sdl" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }' >>"$PACKAGING_TMP/needed"
 sort -u "$PACKAGING_TMP/needed" >"$PACKAGING_TMP/needed.sorted"
 
 depends=$(field Depends)
