@@ -78,11 +78,13 @@ class TerminalFrame {
 };
 
 // When a frame is due. Before a wait the picture must be current at once;
-// during continuous output one frame every outputIntervalMs is enough for
-// the eye, and saves a terminal write for every character.
+// during continuous output a frame every outputIntervalMs is enough for the
+// eye to follow the progress, and draws the many changes in between as one.
 class FramePacer {
  public:
-  static constexpr std::int64_t outputIntervalMs = 10;
+  // A few display refreshes: the output looks continuous, and a page that
+  // fills in the meantime costs one frame, not one per line.
+  static constexpr std::int64_t outputIntervalMs = 40;
 
   bool due(std::uint64_t revision, DrawReason reason, std::int64_t nowMs) const;
   void drawn(std::uint64_t revision, std::int64_t nowMs);

@@ -277,7 +277,7 @@ TEST(TerminalFrame, TooSmallWindowGetsOneLineThenAFullRedraw) {
   }
 }
 
-TEST(FramePacer, DrawsChangesBeforeWaitsAndAtMostEveryTenMsDuringOutput) {
+TEST(FramePacer, DrawsChangesBeforeWaitsAndAtMostOncePerIntervalDuringOutput) {
   struct Case {
     const char* name;
     std::uint64_t revision;
@@ -286,10 +286,12 @@ TEST(FramePacer, DrawsChangesBeforeWaitsAndAtMostEveryTenMsDuringOutput) {
     bool due;
   };
   // Each case starts from a frame of revision 5 drawn at 1000 ms.
+  constexpr std::int64_t interval = FramePacer::outputIntervalMs;
+  static_assert(interval >= 20 && interval <= 60, "a few tens of milliseconds");
   const Case cases[] = {
       {"output, nothing new", 5, DrawReason::Output, 2000, false},
-      {"output within 10 ms", 6, DrawReason::Output, 1009, false},
-      {"output after 10 ms", 6, DrawReason::Output, 1010, true},
+      {"output within the interval", 6, DrawReason::Output, 1000 + interval - 1, false},
+      {"output after the interval", 6, DrawReason::Output, 1000 + interval, true},
       {"wait at once", 6, DrawReason::Wait, 1001, true},
       {"wait with nothing new has nothing to draw", 5, DrawReason::Wait, 1001, false},
   };
