@@ -1,7 +1,10 @@
 #include "terminal/terminal_frame.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "terminal/cp437.h"
 
@@ -11,80 +14,518 @@ namespace {
 
 constexpr std::string_view hideCursor = "\x1b[?25l";
 constexpr std::string_view showCursor = "\x1b[?25h";
+// ASCII as G0 and G0 in use.
+constexpr std::string_view selectAscii = "\x1b(B\x0f";
+constexpr std::string_view wholeScreenRegion = "\x1b[r";
+constexpr std::string_view textWindowRegion = "\x1b[1;24r";
 constexpr std::string_view clearTerminal = "\x1b[0m\x1b[2J";
 
 // PC colour number (bits blue, green, red) to ANSI colour number (bits red,
 // green, blue).
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+int foregroundCode(std::uint8_t attribute) {
+  const int foreground = foregroundOf(attribute);
+  return (foreground >= 8 ? 90 : 30) + ansiColour[foreground & 7];
+}
+
+int backgroundCode(std::uint8_t attribute) {
+  return 40 + ansiColour[backgroundOf(attribute)];
+}
+
+// The length of each cell byte's glyph, looked up once.
+const std::array<std::uint8_t, 256>& glyphLengths() {
+  static const std::array<std::uint8_t, 256> lengths = [] {
+    std::array<std::uint8_t, 256> made{};
+    for (int byte = 0; byte < 256; ++byte) {
+      made[static_cast<std::size_t>(byte)] =
+          static_cast<std::uint8_t>(cp437Glyph(static_cast<std::uint8_t>(byte)).size());
+    }
+    return made;
+  }();
+  return lengths;
+}
+
+bool isBlank(std::uint8_t character) {
+  return cp437CodePoint(character) == U' ';
+}
+
+// Rows and columns are at most 80: one or two digits.
+int digitsOf(int number) {
+  return number < 10 ? 1 : 2;
+}
+void appendNumber(std::string& out, int number) {
+  assert(number >= 0 && number < 100 && "positions and colour codes have two digits at most");
+  if (number >= 10) {
+    out += static_cast<char>('0' + number / 10);
+  }
+  out += static_cast<char>('0' + number % 10);
+}
+
+// CSI n C, CSI C for one column.
+int forwardLength(int columns) {
+  return columns == 1 ? 3 : 3 + digitsOf(columns);
+}
+void appendForward(std::string& out, int columns) {
+  out += "\x1b[";
+  if (columns != 1) {
+    appendNumber(out, columns);
+  }
+  out += 'C';
+}
+
+// CSI r ; c H, CSI r H for column 1, CSI H for home.
+int absoluteLength(int row, int column) {
+  if (column == 1) {
+    return row == 1 ? 3 : 3 + digitsOf(row);
+  }
+  return 4 + digitsOf(row) + digitsOf(column);
+}
+void appendAbsolute(std::string& out, int row, int column) {
+  out += "\x1b[";
+  if (column != 1 || row != 1) {
+    appendNumber(out, row);
+  }
+  if (column != 1) {
+    out += ';';
+    appendNumber(out, column);
+  }
+  out += 'H';
+}
+
 }  // namespace
 
 std::string sgrFor(std::uint8_t attribute) {
-  const int foreground = foregroundOf(attribute);
-  const int foregroundCode = (foreground >= 8 ? 90 : 30) + ansiColour[foreground & 7];
-  const int backgroundCode = 40 + ansiColour[backgroundOf(attribute)];
   std::string sgr = "\x1b[0;";
   if (blinksIn(attribute)) {
     sgr += "5;";
   }
-  sgr += std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode) + "m";
+  sgr += std::to_string(foregroundCode(attribute)) + ";" +
+         std::to_string(backgroundCode(attribute)) + "m";
   return sgr;
 }
 
-void TerminalFrame::moveTo(std::string& out, int row, int column) {
-  if (row == terminalRow_ && column == terminalColumn_) {
-    return;
-  }
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  terminalRow_ = row;
-  terminalColumn_ = column;
-}
+// Builds the bytes of one frame. Rows are drawn top to bottom and each row
+// left to right, so the cursor only ever moves forward or down; for every
+// move the encoder takes the shortest of the ways there, counted in bytes:
+// writing the cells in between again, CSI n C, CR and LFs to a row below,
+// or an absolute position.
+class TerminalFrame::Encoder {
+ public:
+  explicit Encoder(const PcScreen& screen) : screen_(screen) {}
 
-void TerminalFrame::drawCell(std::string& out, int row, int column, const Cell& cell) {
-  moveTo(out, row, column);
-  if (!penKnown_ || pen_ != cell.attribute) {
-    out += sgrFor(cell.attribute);
-    pen_ = cell.attribute;
-    penKnown_ = true;
+  // Whether the model's row holds what row drawnRow of an earlier model held.
+  bool sameRow(int row, const Cells& drawn, int drawnRow) const {
+    // Compared as bytes: a cell is its two bytes and nothing else.
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    return std::memcmp(&screen_.cell(row, 1), &drawn[index(drawnRow, 1)],
+                       sizeof(Cell) * screenColumns) == 0;
   }
-  out += cp437Glyph(cell.character);
-  // After the last column a terminal of exactly 80 columns keeps the cursor
-  // at the edge while a wider one moves on: the next cell gets a fresh move.
-  terminalColumn_ = column < screenColumns ? column + 1 : 0;
-}
 
-std::string TerminalFrame::update(const PcScreen& screen) {
-  std::string out;
-  const bool redrawAll = !valid_;
-  if (redrawAll) {
-    out += hideCursor;
-    out += clearTerminal;
-    penKnown_ = false;
-    terminalRow_ = 0;
-    terminalColumn_ = 0;
-  }
-  bool drewCells = redrawAll;
-  for (int row = 1; row <= screenRows; ++row) {
-    for (int column = 1; column <= screenColumns; ++column) {
-      const Cell& cell = screen.cell(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screenColumns + (column - 1))];
-      if (!redrawAll && cell == shown) {
+  // The rows marked are brought to the screen model (the others already
+  // show it), then the cursor to the PC cursor. Returns whether any cell was
+  // written.
+  bool drawScreen(std::string& out, Faces& faces, Position& at, const Rows& rows) const {
+    bool drew = false;
+    for (int row = 1; row <= screenRows; ++row) {
+      if (!rows[static_cast<std::size_t>(row)]) {
         continue;
       }
-      if (!drewCells) {
-        out += hideCursor;
-        drewCells = true;
+      Face* rowFaces = faces.data() + index(row, 1);
+      for (int column = 1; column <= screenColumns; ++column) {
+        const Cell& cell = screen_.cell(row, column);
+        if (rowFaces[column - 1] == faceOf(cell)) {
+          continue;
+        }
+        moveTo(out, row, column, rowFaces, at, Goal{Goal::Kind::exactPen, penOf(cell.attribute)});
+        put(out, row, column, rowFaces, at);
+        drew = true;
       }
-      drawCell(out, row, column, cell);
-      shown = cell;
+    }
+    const int row = screen_.cursorRow();
+    moveTo(out, row, screen_.cursorColumn(), faces.data() + index(row, 1), at,
+           Goal{Goal::Kind::anyPen, {}});
+    return drew;
+  }
+
+  // How far rows 1 to 24 have moved up since the last frame, which drew the
+  // model `drawn`: the k for which most of the rows that changed now hold
+  // what the row k further down held; 0 when scrolling would spare no row.
+  // The candidates for k come from the first few changed rows that are not
+  // blank (a blank row is like any other), so the search costs a few row
+  // comparisons, most of which end at their first cells.
+  int scrolledRows(const Cells& drawn, const Rows& changed) const {
+    int changedRows = 0;
+    for (int row = 1; row <= windowRows; ++row) {
+      changedRows += changed[static_cast<std::size_t>(row)];
+    }
+    if (changedRows < 2) {
+      return 0;  // a scroll moves every row: it cannot spare the only one that changed
+    }
+    int best = 0;
+    int bestRowsSpared = 0;
+    std::array<bool, windowRows> tried{};
+    int anchors = 0;
+    for (int anchor = 1; anchor <= windowRows && anchors < 3; ++anchor) {
+      if (!changed[static_cast<std::size_t>(anchor)] || isBlankRow(anchor)) {
+        continue;
+      }
+      ++anchors;
+      for (int k = 1; anchor + k <= windowRows; ++k) {
+        if (tried[static_cast<std::size_t>(k)] || !sameRow(anchor, drawn, anchor + k)) {
+          continue;
+        }
+        tried[static_cast<std::size_t>(k)] = true;
+        int spared = 0;
+        for (int row = 1; row + k <= windowRows; ++row) {
+          spared += changed[static_cast<std::size_t>(row)] && sameRow(row, drawn, row + k);
+        }
+        if (spared > bestRowsSpared) {
+          best = k;
+          bestRowsSpared = spared;
+        }
+      }
+    }
+    return best;
+  }
+
+  // Scrolls rows 1 to 24 of the terminal up by k rows and leaves the state
+  // to match: the rows brought in hold nothing written, the cursor is home.
+  // They come in the terminal's own colours, so that on a terminal wider
+  // than the PC screen the columns beyond 80 stay as the clear left them.
+  void scroll(std::string& out, int k, Faces& faces, Position& at) const {
+    setPen(out, at, Pen{});
+    out += textWindowRegion;
+    appendAbsolute(out, windowRows, 1);
+    out.append(static_cast<std::size_t>(k), '\n');
+    out += wholeScreenRegion;
+    at.row = 1;
+    at.column = 1;
+    std::copy(faces.begin() + k * screenColumns, faces.begin() + windowRows * screenColumns,
+              faces.begin());
+    std::fill(faces.begin() + (windowRows - k) * screenColumns,
+              faces.begin() + windowRows * screenColumns, notWritten);
+  }
+
+  // The rows that need drawing after rows 1 to 24 scrolled up by k: those
+  // that do not hold what the row k further down held, and the new ones.
+  Rows rowsAfterScroll(const Cells& drawn, const Rows& changed, int k) const {
+    Rows rows = changed;
+    for (int row = 1; row <= windowRows; ++row) {
+      rows[static_cast<std::size_t>(row)] = row + k > windowRows || !sameRow(row, drawn, row + k);
+    }
+    return rows;
+  }
+
+ private:
+  // What the pen must be after a move: a given pen, or anything.
+  struct Goal {
+    enum class Kind { exactPen, anyPen } kind;
+    Pen pen;
+    Pen resolve(Pen current) const { return kind == Kind::exactPen ? pen : current; }
+  };
+
+  // One way of reaching a cell: optionally a lead (CR with LFs, or an
+  // absolute position), then the columns up to the cell either written
+  // again or skipped with CSI n C.
+  struct Move {
+    enum class Lead { none, lineStart, absolute } lead = Lead::none;
+    enum class Gap { none, rewrite, forward } gap = Gap::none;
+    int cost = 0;  // bytes, the pen change for the goal included
+  };
+
+  static std::size_t index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * screenColumns + (column - 1));
+  }
+
+  static Face faceOf(const Cell& cell) { return Face{cell.attribute} << 8 | cell.character; }
+
+  bool isBlankRow(int row) const {
+    for (int column = 1; column <= screenColumns; ++column) {
+      if (!isBlank(screen_.cell(row, column).character)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static const std::array<Pen, 256>& penTable() {
+    static const std::array<Pen, 256> table = [] {
+      std::array<Pen, 256> made;
+      for (int attribute = 0; attribute < 256; ++attribute) {
+        const auto a = static_cast<std::uint8_t>(attribute);
+        made[a] = Pen{foregroundCode(a), backgroundCode(a), blinksIn(a)};
+      }
+      return made;
+    }();
+    return table;
+  }
+
+  Pen penOf(std::uint8_t attribute) const { return pens_[attribute]; }
+
+  // The shortest SGR from one known pen to another: the terminal's own
+  // colours by a reset; a PC attribute by a reset and all of it, or by what
+  // changes, whichever is shorter. Every colour code has two digits.
+  enum class PenChange { none, reset, resetTo, changes };
+
+  static PenChange penChange(Pen from, Pen to, int* length) {
+    if (from == to) {
+      *length = 0;
+      return PenChange::none;
+    }
+    if (to == Pen{}) {
+      *length = 4;  // CSI 0 m
+      return PenChange::reset;
+    }
+    int changes = 2;  // CSI; each code with its separator, the last one standing for 'm'
+    if (from.blinks != to.blinks) {
+      changes += to.blinks ? 2 : 3;
+    }
+    changes += from.foreground != to.foreground ? 3 : 0;
+    changes += from.background != to.background ? 3 : 0;
+    const int resetLength = to.blinks ? 12 : 10;  // CSI 0 ; [5 ;] f ; b m
+    if (resetLength < changes) {
+      *length = resetLength;
+      return PenChange::resetTo;
+    }
+    *length = changes;
+    return PenChange::changes;
+  }
+
+  static int penChangeLength(Pen from, Pen to) {
+    int length = 0;
+    penChange(from, to, &length);
+    return length;
+  }
+
+  static void appendPenChange(std::string& out, Pen from, Pen to) {
+    int length = 0;
+    const PenChange change = penChange(from, to, &length);
+    if (change == PenChange::none) {
+      return;
+    }
+    if (change == PenChange::reset) {
+      out += "\x1b[0m";
+      return;
+    }
+    out += "\x1b[";
+    const std::size_t start = out.size();
+    const auto add = [&out, start](int code) {
+      if (out.size() != start) {
+        out += ';';
+      }
+      appendNumber(out, code);
+    };
+    if (change == PenChange::resetTo) {
+      add(0);
+      if (to.blinks) {
+        add(5);
+      }
+      add(to.foreground);
+      add(to.background);
+    } else {
+      if (from.blinks != to.blinks) {
+        add(to.blinks ? 5 : 25);
+      }
+      if (from.foreground != to.foreground) {
+        add(to.foreground);
+      }
+      if (from.background != to.background) {
+        add(to.background);
+      }
+    }
+    out += 'm';
+  }
+
+  static void setPen(std::string& out, Position& at, Pen pen) {
+    if (at.pen != pen) {
+      appendPenChange(out, at.pen, pen);
+      at.pen = pen;
     }
   }
-  valid_ = true;
-  moveTo(out, screen.cursorRow(), screen.cursorColumn());
-  if (drewCells) {
-    out += showCursor;
+
+  // Writes the model's cell at the cursor, which must stand on it.
+  void put(std::string& out, int row, int column, Face* rowFaces, Position& at) const {
+    const Cell& cell = screen_.cell(row, column);
+    setPen(out, at, penOf(cell.attribute));
+    out += cp437Glyph(cell.character);
+    rowFaces[column - 1] = faceOf(cell);
+    // After column 80 an 80-column terminal waits at the edge and a wider
+    // one moves on: only CR or an absolute move is certain from there.
+    at.column = column < screenColumns ? column + 1 : 0;
   }
+
+  // The longest run of cells that is ever worth writing again instead of
+  // skipping: CSI n C takes four bytes for two to nine columns, a glyph at
+  // least one, and writing cells again never spares a colour change.
+  static constexpr int rewriteLimit = 3;
+
+  // The cost of the columns from `from` up to `to` on `row`, the pen then
+  // set for the goal; with *rewrite false the cells are skipped, with true
+  // they are written again (only a short run of cells that already show the
+  // model).
+  int gapCost(int row, int from, int to, const Face* rowFaces, Pen pen, const Goal& goal,
+              bool* rewrite) const {
+    *rewrite = false;
+    if (from == to) {
+      return penChangeLength(pen, goal.resolve(pen));
+    }
+    int best = forwardLength(to - from) + penChangeLength(pen, goal.resolve(pen));
+    if (to - from > rewriteLimit) {
+      return best;
+    }
+    int cost = 0;
+    for (int column = from; column < to; ++column) {
+      const Cell& cell = screen_.cell(row, column);
+      if (rowFaces[column - 1] != faceOf(cell)) {
+        return best;
+      }
+      const Pen cellPen = penOf(cell.attribute);
+      cost += penChangeLength(pen, cellPen) + glyphLengths_[cell.character];
+      pen = cellPen;
+    }
+    cost += penChangeLength(pen, goal.resolve(pen));
+    if (cost < best) {
+      *rewrite = true;
+      best = cost;
+    }
+    return best;
+  }
+
+  static Move::Gap gapKind(int from, int to, bool rewrite) {
+    if (from == to) {
+      return Move::Gap::none;
+    }
+    return rewrite ? Move::Gap::rewrite : Move::Gap::forward;
+  }
+
+  Move bestMove(int row, int column, const Face* rowFaces, const Position& at,
+                const Goal& goal) const {
+    Move best;
+    best.lead = Move::Lead::absolute;
+    best.cost = absoluteLength(row, column) + penChangeLength(at.pen, goal.resolve(at.pen));
+    bool rewrite = false;
+    if (at.row == row && at.column != 0 && at.column <= column) {
+      const int cost = gapCost(row, at.column, column, rowFaces, at.pen, goal, &rewrite);
+      if (cost < best.cost) {
+        best = Move{Move::Lead::none, gapKind(at.column, column, rewrite), cost};
+      }
+    }
+    // CR, and LF down to the row: the scroll region is the whole screen
+    // while rows are drawn, so no LF here ever scrolls.
+    if (at.row <= row) {
+      const int cost =
+          1 + (row - at.row) + gapCost(row, 1, column, rowFaces, at.pen, goal, &rewrite);
+      if (cost < best.cost) {
+        best = Move{Move::Lead::lineStart, gapKind(1, column, rewrite), cost};
+      }
+    }
+    return best;
+  }
+
+  void moveTo(std::string& out, int row, int column, Face* rowFaces, Position& at,
+              const Goal& goal) const {
+    if (at.row == row && at.column == column) {
+      setPen(out, at, goal.resolve(at.pen));  // already there, as along a run of changes
+      return;
+    }
+    const Move move = bestMove(row, column, rowFaces, at, goal);
+    switch (move.lead) {
+      case Move::Lead::none:
+        break;
+      case Move::Lead::lineStart:
+        out += '\r';
+        out.append(static_cast<std::size_t>(row - at.row), '\n');
+        at.row = row;
+        at.column = 1;
+        break;
+      case Move::Lead::absolute:
+        appendAbsolute(out, row, column);
+        at.row = row;
+        at.column = column;
+        break;
+    }
+    if (move.gap == Move::Gap::forward) {
+      appendForward(out, column - at.column);
+    } else if (move.gap == Move::Gap::rewrite) {
+      for (int c = at.column; c < column; ++c) {
+        put(out, row, c, rowFaces, at);
+      }
+    }
+    at.column = column;
+    setPen(out, at, goal.resolve(at.pen));
+  }
+
+  const PcScreen& screen_;
+  const std::array<std::uint8_t, 256>& glyphLengths_ = glyphLengths();
+  const std::array<Pen, 256>& pens_ = penTable();
+};
+
+std::string TerminalFrame::update(const PcScreen& screen) {
+  const Encoder encoder(screen);
+  if (!valid_) {
+    // Taking the terminal over: the character set, no scroll region (which
+    // also brings the cursor home), its own colours, all of it cleared in
+    // them; then every cell.
+    std::string out(hideCursor);
+    out += selectAscii;
+    out += wholeScreenRegion;
+    out += clearTerminal;
+    shown_.fill(notWritten);
+    at_ = Position{};
+    Rows everyRow;
+    everyRow.fill(true);
+    encoder.drawScreen(out, shown_, at_, everyRow);
+    out += showCursor;
+    remember(screen);
+    valid_ = true;
+    return out;
+  }
+
+  Rows changed{};
+  for (int row = 1; row <= screenRows; ++row) {
+    changed[static_cast<std::size_t>(row)] = !encoder.sameRow(row, drawn_, row);
+  }
+  std::string body;
+  bool drew = false;
+  if (const int k = encoder.scrolledRows(drawn_, changed); k == 0) {
+    drew = encoder.drawScreen(body, shown_, at_, changed);
+  } else {
+    // The frame as it is, and after letting the terminal scroll rows 1 to
+    // 24; the shorter is sent.
+    Faces faces = shown_;
+    Position at = at_;
+    drew = encoder.drawScreen(body, faces, at, changed);
+    Faces scrolledFaces = shown_;
+    Position scrolledAt = at_;
+    std::string scrolled;
+    encoder.scroll(scrolled, k, scrolledFaces, scrolledAt);
+    encoder.drawScreen(scrolled, scrolledFaces, scrolledAt,
+                       encoder.rowsAfterScroll(drawn_, changed, k));
+    if (scrolled.size() < body.size()) {
+      body = std::move(scrolled);
+      faces = scrolledFaces;
+      at = scrolledAt;
+      drew = true;
+    }
+    shown_ = faces;
+    at_ = at;
+  }
+  remember(screen);
+  if (!drew) {
+    return body;  // at most the cursor moved
+  }
+  std::string out(hideCursor);
+  out += body;
+  out += showCursor;
   return out;
+}
+
+void TerminalFrame::remember(const PcScreen& screen) {
+  for (int row = 1; row <= screenRows; ++row) {
+    const Cell* cells = &screen.cell(row, 1);
+    std::copy(cells, cells + screenColumns, drawn_.begin() + (row - 1) * screenColumns);
+  }
 }
 
 std::string TerminalFrame::finish(const PcScreen& screen) {
@@ -92,8 +533,8 @@ std::string TerminalFrame::finish(const PcScreen& screen) {
   // update() has left the cursor on the PC cursor.
   out += sgrFor(screen.attribute());
   out += showCursor;
-  pen_ = screen.attribute();
-  penKnown_ = true;
+  at_.pen = Pen{foregroundCode(screen.attribute()), backgroundCode(screen.attribute()),
+                blinksIn(screen.attribute())};
   return out;
 }
 
@@ -105,8 +546,10 @@ std::string TerminalFrame::tooSmall(int columns, int rows) {
   std::string text = static_cast<int>(longText.size()) <= columns ? longText : shortText;
   text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns, 0))));
 
-  std::string out(clearTerminal);
-  out += "\x1b[1;1H";
+  // The request is text like any other: in ASCII, whatever set was in use.
+  std::string out(selectAscii);
+  out += clearTerminal;
+  out += "\x1b[H";
   out += text;
   out += showCursor;
   invalidate();

@@ -1,24 +1,60 @@
 // How the PC screen model becomes bytes for an ANSI terminal. Pure: it does
 // no I/O and reads no clock, so every frame can be checked in a test; the
-// terminal display (terminal_display.h) only writes what is built here.
+// terminal display (posix_terminal_display.h) only writes what is built here.
 //
 // Every byte the program sends to the terminal is built in this file. The
 // sequences (ESC is 0x1B, CSI is ESC followed by '['):
 //
-//   CSI r ; c H          cursor to row r, column c (both from 1)
-//   CSI 0 ; f ; b m      colours of one attribute: reset, then foreground f
-//                        (30-37, or 90-97 for the bright colours 8-15) and
-//                        background b (40-47)
-//   CSI 0 ; 5 ; f ; b m  the same for an attribute with its blink bit set
-//   CSI 0 m              the terminal's own colours, before it is cleared
-//   CSI 2 J              clear the whole terminal
 //   CSI ? 25 l           hide the cursor while a frame is drawn
 //   CSI ? 25 h           show it again
+//   ESC ( B              the ASCII set as G0 ...
+//   SI (0x0F)            ... and G0 in use, whatever an earlier program left
+//                        (its line-drawing set would turn text into symbols)
+//   CSI r                the scroll region back to the whole terminal; the
+//                        cursor goes home
+//   CSI 1 ; 24 r         the scroll region rows 1 to 24, the PC's text
+//                        window; the cursor goes home
+//   LF (0x0A)            on row 24 inside that region: rows 1 to 24 move up
+//                        one row
+//   CSI 0 m              the terminal's own colours, before it is cleared
+//                        and before rows scroll
+//   CSI 2 J              clear the whole terminal
+//   CSI 0 ; f ; b m      colours of one attribute from any state: reset,
+//   CSI 0 ; 5 ; f ; b m  then blinking (5), foreground f (30-37, or 90-97 for
+//                        the bright colours 8-15) and background b (40-47)
+//   CSI p ; ... m        once the colours in effect are known, only what
+//                        changes, in this order: 5 or 25 (blink on or off),
+//                        f, b
+//   CSI r ; c H          cursor to row r, column c (both from 1)
+//   CSI r H              cursor to row r, column 1
+//   CSI H                cursor home
+//   CR (0x0D)            cursor to column 1 of its row
+//   CR LF ... LF         cursor to column 1 one or more rows down (never
+//                        with a scroll region set, never from row 25)
+//   CSI C, CSI n C       cursor n columns right (never from beyond column 80)
 //   CAN (0x18)           cancel a sequence that a dying frame left unfinished
-//                        (only in the emergency restore)
+//   ESC 7, ESC 8         save and restore the cursor around a CSI r
+//                        (these two only in the emergency restore)
 //
 // Everything else sent is the UTF-8 glyph of a cell byte (cp437.h), which is
 // never a control character.
+//
+// What the frames rely on, as xterm, tmux and VTE behave:
+// - A glyph written into column 80 leaves the cursor there with a wrap
+//   pending on a terminal of 80 columns, and moves it to column 81 on a
+//   wider one: after it, only CR and absolute moves are used.
+// - The PC screen sits at the top-left corner of a terminal of at least
+//   80x25. Nothing is drawn right of column 80 or below row 25, the scroll
+//   region keeps the rows below 24 where they are, and rows scroll in the
+//   terminal's own colours, which is what the clear left beyond column 80.
+// - After the program starts, resumes or the window changes, the terminal's
+//   state is unknown: the next frame clears it and draws every cell.
+//
+// Every cell of the PC screen is a glyph the frames wrote, blanks included,
+// never a blank left by erasing or scrolling: a terminal keeps such a blank
+// apart from a written one (tmux lists none of its colours for a row that
+// was erased, and shows an erased blank before glyphs in its own colours),
+// so erasing instead of writing blanks would change what the terminal holds.
 #pragma once
 
 #include <array>
@@ -32,21 +68,29 @@
 namespace quotaman {
 
 // What a signal handler writes before the process stops or dies: cancel any
-// half-sent sequence, the terminal's own colours, the cursor visible.
-inline constexpr std::string_view emergencyRestoreBytes = "\x18\x1b[0m\x1b[?25h";
+// half-sent sequence, the terminal's own colours, no scroll region (a frame
+// cut short may have left one; the cursor stays where it is), the cursor
+// visible.
+inline constexpr std::string_view emergencyRestoreBytes =
+    "\x18\x1b[0m\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[?25h";
 
-// The SGR sequence that draws an attribute. The PC numbers its colours blue,
-// green, red for bits 0, 1, 2; ANSI numbers them red, green, blue, so the low
-// three bits are mirrored. Light grey on black is sent as such, not as the
-// terminal's default colours, which may be anything.
+// The SGR sequence that draws an attribute from any state of the terminal.
+// The PC numbers its colours blue, green, red for bits 0, 1, 2; ANSI numbers
+// them red, green, blue, so the low three bits are mirrored. Light grey on
+// black is sent as such, not as the terminal's default colours, which may be
+// anything.
 std::string sgrFor(std::uint8_t attribute);
 
 class TerminalFrame {
  public:
-  // The bytes that bring the terminal from the last frame to `screen`: the
-  // cells that changed, then the cursor to the PC cursor. Empty when nothing
-  // changed. The first frame, and the first after invalidate(), clears the
-  // terminal and draws every cell.
+  // The bytes that bring the terminal from the last frame to `screen`, as few
+  // as the moves above allow: the cells that changed, then the cursor to the
+  // PC cursor. When rows 1 to 24 moved up, the terminal scrolls them itself
+  // where that takes fewer bytes. Empty when nothing changed. The first
+  // frame, and the first after invalidate(), takes the terminal over
+  // (character set, scroll region), clears it and draws every cell.
   std::string update(const PcScreen& screen);
 
   // The last frame, then the terminal left at rest for the end of the
@@ -63,18 +107,37 @@ class TerminalFrame {
   std::string tooSmall(int columns, int rows);
 
  private:
-  void moveTo(std::string& out, int row, int column);
-  void drawCell(std::string& out, int row, int column, const Cell& cell);
+  // What the terminal shows in one cell: attribute << 8 | character for a
+  // glyph the frames wrote, or notWritten.
+  using Face = std::uint32_t;
+  static constexpr Face notWritten = 0x10000;
+  // The colours in effect, as SGR codes: 39 and 49 are the terminal's own.
+  struct Pen {
+    int foreground = 39;
+    int background = 49;
+    bool blinks = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  // Where the terminal's cursor stands and the colours it writes in. The
+  // column is 0 when a glyph written into column 80 left it uncertain.
+  struct Position {
+    int row = 1;
+    int column = 1;
+    Pen pen;
+  };
+  using Faces = std::array<Face, screenRows * screenColumns>;
+  using Cells = std::array<Cell, screenRows * screenColumns>;
+  using Rows = std::array<bool, screenRows + 1>;  // by row number
+  class Encoder;
 
-  std::array<Cell, screenRows * screenColumns> shown_{};
+  void remember(const PcScreen& screen);
+
+  // The terminal after the bytes built so far, and the model it shows;
+  // meaningful while valid_.
+  Faces shown_{};
+  Cells drawn_{};
+  Position at_;
   bool valid_ = false;
-  // Where the terminal's cursor and colours stand after the bytes built so
-  // far; 0 or unknown when a write into column 80 left it uncertain (wide
-  // terminals move on, exact ones wait at the edge).
-  int terminalRow_ = 0;
-  int terminalColumn_ = 0;
-  bool penKnown_ = false;
-  std::uint8_t pen_ = 0;
 };
 
 // When a frame is due. Before a wait the picture must be current at once;

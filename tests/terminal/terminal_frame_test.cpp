@@ -16,8 +16,10 @@ namespace {
 
 using testing::TerminalReplay;
 
-constexpr std::string_view hide = "\x1b[?25l";
-constexpr std::string_view show = "\x1b[?25h";
+const std::string hide = "\x1b[?25l";
+const std::string show = "\x1b[?25h";
+// How every frame that takes the terminal over begins.
+const std::string takeOver = hide + "\x1b(B\x0f\x1b[r\x1b[0m\x1b[2J";
 
 void write(PcScreen& screen, std::string_view text) {
   for (char c : text) {
@@ -31,24 +33,62 @@ constexpr int pcToAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                         90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int pcToAnsiBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
-// The whole replayed terminal against the model: glyph, colours, blink,
-// and the cursor.
-void expectShows(const TerminalReplay& terminal, const PcScreen& screen) {
-  for (int row = 1; row <= screenRows; ++row) {
-    for (int column = 1; column <= screenColumns; ++column) {
-      const Cell& cell = screen.cell(row, column);
+// The replayed terminal against the model, as a terminal would show it
+// (and tmux report it): every cell of the PC screen a glyph written in its
+// colours (a blank left by a clear or a scroll is not one: tmux keeps it
+// apart); nothing drawn or coloured beyond the PC screen; the cursor on the
+// PC cursor and visible; no scroll region left behind.
+::testing::AssertionResult shows(const TerminalReplay& terminal, const PcScreen& screen) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
       const TerminalReplay::Cell& shown = terminal.cell(row, column);
-      ASSERT_EQ(shown.glyph, cp437CodePoint(cell.character)) << row << "," << column;
-      ASSERT_EQ(shown.foreground, pcToAnsiForeground[foregroundOf(cell.attribute)])
-          << row << "," << column;
-      ASSERT_EQ(shown.background, pcToAnsiBackground[backgroundOf(cell.attribute)])
-          << row << "," << column;
-      ASSERT_EQ(shown.blink, blinksIn(cell.attribute)) << row << "," << column;
+      const auto where = [&] {
+        return " at " + std::to_string(row) + "," + std::to_string(column);
+      };
+      if (shown.foreign) {
+        return ::testing::AssertionFailure() << "left as another program had it" << where();
+      }
+      if (row > screenRows || column > screenColumns) {
+        if (!shown.erased || shown.background != 49) {
+          return ::testing::AssertionFailure() << "touched beyond the PC screen" << where();
+        }
+        continue;
+      }
+      if (shown.erased) {
+        return ::testing::AssertionFailure() << "a blank not written" << where();
+      }
+      if (shown.lineDrawing) {
+        return ::testing::AssertionFailure() << "drawn in the line-drawing set" << where();
+      }
+      const Cell& cell = screen.cell(row, column);
+      if (shown.glyph != cp437CodePoint(cell.character) ||
+          shown.foreground != pcToAnsiForeground[foregroundOf(cell.attribute)] ||
+          shown.background != pcToAnsiBackground[backgroundOf(cell.attribute)] ||
+          shown.blink != blinksIn(cell.attribute)) {
+        return ::testing::AssertionFailure()
+               << "glyph " << static_cast<std::uint32_t>(shown.glyph) << " in " << shown.foreground
+               << "/" << shown.background << (shown.blink ? " blinking" : "") << " for character "
+               << int{cell.character} << " in attribute " << int{cell.attribute} << where();
+      }
     }
   }
-  EXPECT_EQ(terminal.cursorRow(), screen.cursorRow());
-  EXPECT_EQ(terminal.cursorColumn(), screen.cursorColumn());
-  EXPECT_TRUE(terminal.cursorVisible()) << "the cursor is visible at rest";
+  if (terminal.cursorRow() != screen.cursorRow() ||
+      terminal.cursorColumn() != screen.cursorColumn() || terminal.atUncertainEdge()) {
+    return ::testing::AssertionFailure()
+           << "cursor at " << terminal.cursorRow() << "," << terminal.cursorColumn()
+           << (terminal.atUncertainEdge() ? " (uncertain)" : "") << ", not at "
+           << screen.cursorRow() << "," << screen.cursorColumn();
+  }
+  if (!terminal.cursorVisible()) {
+    return ::testing::AssertionFailure() << "the cursor is hidden at rest";
+  }
+  if (!terminal.scrollRegionIsWholeScreen()) {
+    return ::testing::AssertionFailure() << "a scroll region is left in effect";
+  }
+  if (terminal.pen().foreign || terminal.midSequence()) {
+    return ::testing::AssertionFailure() << "the terminal is left in a state the program lost";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(TerminalFrame, SgrOfEveryColourAndTheBlinkBit) {
@@ -89,168 +129,68 @@ TEST(TerminalFrame, SgrOfEveryColourAndTheBlinkBit) {
   }
 }
 
-TEST(TerminalFrame, FirstFrameClearsTheTerminalAndDrawsEveryCell) {
-  PcScreen screen;
-  TerminalFrame frame;
-  const std::string bytes = frame.update(screen);
-  EXPECT_EQ(bytes.substr(0, 14), std::string(hide) + "\x1b[0m\x1b[2J");
-  // The first cell brings the cursor home and sets the colours; the last
-  // one leaves it at the edge, so the cursor is placed again.
-  EXPECT_EQ(bytes.substr(14, 17), "\x1b[1;1H\x1b[0;37;40m ");
-  EXPECT_EQ(bytes.substr(bytes.size() - 12), "\x1b[1;1H" + std::string(show));
-
-  TerminalReplay terminal;
-  terminal.apply(bytes);
-  EXPECT_EQ(terminal.glyphsWritten(), screenRows * screenColumns);
-  expectShows(terminal, screen);
-}
-
-// Golden frames for the changes the console makes most: each case changes
-// a screen that the terminal already shows, and lists the exact bytes.
-TEST(TerminalFrame, LaterFramesSendOnlyWhatChanged) {
+// The first frame, and the first after the terminal was lost, takes over a
+// terminal in whatever state another program left it: character set,
+// scroll region, colours, every cell.
+TEST(TerminalFrame, TakingOverSelectsAsciiClearsAndDrawsEveryCell) {
   struct Case {
     const char* name;
-    std::function<void(PcScreen&)> change;
-    std::string bytes;
+    std::function<void(TerminalReplay&)> leftBehind;
+    std::function<void(TerminalFrame&)> before;
   };
   const std::vector<Case> cases = {
-      {"nothing changed", [](PcScreen&) {}, ""},
-      {"one character at the cursor", [](PcScreen& s) { write(s, "A"); },
-       std::string(hide) + "A" + std::string(show)},
-      {"a new colour",
-       [](PcScreen& s) {
-         s.setAttribute(0x1F);
-         write(s, "B");
-       },
-       std::string(hide) + "\x1b[0;97;44mB" + std::string(show)},
-      {"the cursor alone", [](PcScreen& s) { s.endLine(); }, "\x1b[2;1H"},
-      {"a blank over a blank", [](PcScreen& s) { write(s, " "); }, "\x1b[1;2H"},
-      {"two places apart",
-       [](PcScreen& s) {
-         write(s, "ab");
-         s.endLine();
-         s.endLine();
-         write(s, "c");
-       },
-       std::string(hide) + "ab\x1b[3;1Hc" + std::string(show)},
-      {"column 80 and on", [](PcScreen& s) { write(s, std::string(79, ' ') + "XY"); },
-       std::string(hide) + "\x1b[1;80HX\x1b[2;1HY" + std::string(show)},
-      {"picture characters and controls as glyphs",
-       [](PcScreen& s) { write(s, std::string("\xB0\x01\x1B\x0D\x00\xFF", 6)); },
-       std::string(hide) + "░☺←♪ \u00A0" + std::string(show)},
-      {"typed and rubbed out between frames",
-       [](PcScreen& s) {
-         write(s, "x");
-         s.eraseBack();
-       },
-       ""},
+      {"at the start", [](TerminalReplay&) {}, [](TerminalFrame&) {}},
+      {"line drawing as G0 (ESC ( 0)",
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG0); },
+       [](TerminalFrame&) {}},
+      {"line drawing shifted out (ESC ) 0, SO)",
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG1ShiftedOut); },
+       [](TerminalFrame&) {}},
+      {"on resuming, after another program", [](TerminalReplay&) {},
+       [](TerminalFrame& f) {
+         PcScreen other;
+         write(other, "before the stop");
+         f.update(other);
+         f.invalidate();
+       }},
+      {"on resuming in line drawing",
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG0); },
+       [](TerminalFrame& f) {
+         f.update(PcScreen{});
+         f.invalidate();
+       }},
+      {"after a window too small",
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG1ShiftedOut); },
+       [](TerminalFrame& f) {
+         f.update(PcScreen{});
+         f.tooSmall(40, 10);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PcScreen screen;
+    screen.setAttribute(0x1E);
+    write(screen, "Do you want color (Y or N) ?");
+    screen.setAttribute(0x07);
     TerminalFrame frame;
+    c.before(frame);
     TerminalReplay terminal;
-    terminal.apply(frame.update(screen));
-
-    c.change(screen);
+    c.leftBehind(terminal);
     const std::string bytes = frame.update(screen);
-    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(bytes.substr(0, takeOver.size()), takeOver);
     terminal.apply(bytes);
-    expectShows(terminal, screen);
+    EXPECT_TRUE(shows(terminal, screen));
   }
-}
 
-// Whatever the program does to its screen, the terminal shows exactly the
-// model after every frame, and each frame writes only the cells that
-// changed. The screen is worked by a fixed-seed stream of the console's own
-// operations.
-TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
-  PcScreen screen;
+  // The bytes in full for a blank screen: the colours set once, every cell
+  // written, CR LF from the edge of one row to the next, the cursor home.
+  PcScreen blank;
   TerminalFrame frame;
-  TerminalReplay terminal;
-  terminal.apply(frame.update(screen));
-  std::mt19937 random(1492);
-  std::array<Cell, screenRows * screenColumns> before{};
-  for (int step = 0; step < 300; ++step) {
-    SCOPED_TRACE(step);
-    for (int row = 1; row <= screenRows; ++row) {
-      for (int column = 1; column <= screenColumns; ++column) {
-        before[static_cast<std::size_t>((row - 1) * screenColumns + column - 1)] =
-            screen.cell(row, column);
-      }
-    }
-    switch (random() % 6) {
-      case 0:
-        screen.setAttribute(static_cast<std::uint8_t>(random()));
-        break;
-      case 1:
-        for (int n = static_cast<int>(random() % 120); n > 0; --n) {
-          screen.putCharacter(static_cast<std::uint8_t>(random()));
-        }
-        break;
-      case 2:
-        screen.endLine();
-        break;
-      case 3:
-        screen.eraseBack();
-        break;
-      case 4:
-        if (random() % 8 == 0) screen.clear();
-        break;
-      case 5:
-        for (int n = static_cast<int>(random() % 30); n > 0; --n) screen.endLine();
-        break;
-    }
-    int changed = 0;
-    for (int row = 1; row <= screenRows; ++row) {
-      for (int column = 1; column <= screenColumns; ++column) {
-        changed += screen.cell(row, column) !=
-                   before[static_cast<std::size_t>((row - 1) * screenColumns + column - 1)];
-      }
-    }
-    terminal.resetCount();
-    terminal.apply(frame.update(screen));
-    ASSERT_EQ(terminal.glyphsWritten(), changed);
-    expectShows(terminal, screen);
-    if (::testing::Test::HasFailure()) return;
+  std::string rows(80, ' ');
+  for (int row = 2; row <= screenRows; ++row) {
+    rows += "\r\n" + std::string(80, ' ');
   }
-}
-
-TEST(TerminalFrame, InvalidatedFrameRedrawsEverything) {
-  PcScreen screen;
-  TerminalFrame frame;
-  TerminalReplay stale;
-  stale.apply(frame.update(screen));
-  write(screen, "kept");
-  frame.invalidate();
-
-  // A terminal that lost its contents meanwhile gets them all back.
-  TerminalReplay fresh;
-  fresh.apply("\x1b[0;31;41m\x1b[2J");
-  const std::string bytes = frame.update(screen);
-  fresh.apply(bytes);
-  EXPECT_EQ(fresh.glyphsWritten(), screenRows * screenColumns);
-  expectShows(fresh, screen);
-}
-
-TEST(TerminalFrame, FinishLeavesTheCurrentColoursAndAVisibleCursor) {
-  PcScreen screen;
-  TerminalFrame frame;
-  TerminalReplay terminal;
-  terminal.apply(frame.update(screen));
-  write(screen, "bye");
-  screen.setAttribute(0x1E);  // set after the last character: nothing on screen shows it
-
-  const std::string bytes = frame.finish(screen);
-  EXPECT_EQ(bytes,
-            std::string(hide) + "bye" + std::string(show) + "\x1b[0;93;44m" + std::string(show));
-  terminal.apply(bytes);
-  expectShows(terminal, screen);
-  EXPECT_EQ(terminal.pen().foreground, 93);
-  EXPECT_EQ(terminal.pen().background, 44);
-
-  // Nothing cleared, nothing moved: a finish with no change adds only the rest state.
-  EXPECT_EQ(frame.finish(screen), "\x1b[0;93;44m" + std::string(show));
+  EXPECT_EQ(frame.update(blank), takeOver + "\x1b[37;40m" + rows + "\x1b[H" + show);
 }
 
 TEST(TerminalFrame, TooSmallWindowGetsOneLineThenAFullRedraw) {
@@ -271,9 +211,384 @@ TEST(TerminalFrame, TooSmallWindowGetsOneLineThenAFullRedraw) {
     PcScreen screen;
     TerminalFrame frame;
     frame.update(screen);
-    EXPECT_EQ(frame.tooSmall(c.columns, c.rows),
-              "\x1b[0m\x1b[2J\x1b[1;1H" + c.text + std::string(show));
-    EXPECT_EQ(frame.update(screen).substr(0, 14), std::string(hide) + "\x1b[0m\x1b[2J");
+    // The request is text like any other: in ASCII, whatever set was in use.
+    EXPECT_EQ(frame.tooSmall(c.columns, c.rows), "\x1b(B\x0f\x1b[0m\x1b[2J\x1b[H" + c.text + show);
+    EXPECT_EQ(frame.update(screen).substr(0, takeOver.size()), takeOver);
+  }
+}
+
+// Golden frames for each way of getting somewhere: each case draws a
+// screen, changes it, and lists the exact bytes of the frame for the
+// change, which the replay then checks. Each expectation is the shortest of
+// the ways the header lists; the cursor starts on the PC cursor.
+TEST(TerminalFrame, EachMoveIsTheShortestWayThere) {
+  struct Case {
+    const char* name;
+    std::function<void(PcScreen&)> before;
+    std::function<void(PcScreen&)> change;
+    std::string bytes;
+  };
+  const auto nothing = [](PcScreen&) {};
+  const auto text = [](std::string t) { return [t](PcScreen& s) { write(s, t); }; };
+  const auto redraw = [](std::string t) {
+    return [t](PcScreen& s) {
+      s.clear();
+      write(s, t);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", nothing, nothing, ""},
+      {"typed and rubbed out between frames", nothing,
+       [](PcScreen& s) {
+         write(s, "x");
+         s.eraseBack();
+       },
+       ""},
+      {"one character at the cursor", nothing, text("A"), hide + "A" + show},
+      {"the cursor alone, to the next row: CR LF", nothing, [](PcScreen& s) { s.endLine(); },
+       "\r\n"},
+      {"the cursor alone, one column on: the cell written again", nothing, text(" "), " "},
+      {"the cursor alone, a few columns on: CSI n C", nothing, text("       "), "\x1b[7C"},
+      {"the cursor alone, far: an absolute move", nothing,
+       [](PcScreen& s) {
+         for (int n = 0; n < 19; ++n) s.endLine();
+         write(s, std::string(39, ' '));
+       },
+       "\x1b[20;40H"},
+      {"the cursor alone, column 1 far down: CSI r H", nothing,
+       [](PcScreen& s) {
+         for (int n = 0; n < 19; ++n) s.endLine();
+       },
+       "\x1b[20H"},
+      {"back to column 1 of the row: CR", text("abc"), redraw("Xbc"), hide + "\rXbc" + show},
+      {"one unchanged cell between two changes is written again", text("abcdefgh"),
+       redraw("XbYdefgh"), hide + "\rXbY\x1b[5C" + show},
+      {"a longer run of unchanged cells is skipped: CSI n C", text("abcdefghij"),
+       redraw("Xbcdefghij"), hide + "\rX\x1b[9C" + show},
+      {"to the row below: CR LF, the cells before it written again",
+       [](PcScreen& s) {
+         write(s, "abc");
+         s.endLine();
+         write(s, "def");
+         s.endLine();
+       },
+       [](PcScreen& s) {
+         s.clear();
+         write(s, "abC");
+         s.endLine();
+         write(s, "deF");
+         s.endLine();
+       },
+       hide + "\x1b[1;3HC\r\ndeF\r\n" + show},
+      {"to a row further down: CR and LFs", text("a"),
+       [](PcScreen& s) {
+         s.clear();
+         write(s, "b");
+         s.endLine();
+         s.endLine();
+         write(s, "c");
+       },
+       hide + "\rb\r\n\nc" + show},
+      {"blanks are written, never erased", text("hello world"), redraw("hello"),
+       hide + "\r\x1b[6C     \r\x1b[5C" + show},
+      {"only the foreground changes", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x0E);
+         write(s, "Y");
+       },
+       hide + "\x1b[93mY" + show},
+      {"only the background changes", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x17);
+         write(s, "B");
+       },
+       hide + "\x1b[44mB" + show},
+      {"blinking starts", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x87);
+         write(s, "!");
+       },
+       hide + "\x1b[5m!" + show},
+      {"blinking stops",
+       [](PcScreen& s) {
+         s.setAttribute(0x87);
+         write(s, "!");
+         s.setAttribute(0x07);
+         write(s, " ");
+       },
+       [](PcScreen& s) {
+         s.setAttribute(0x87);
+         write(s, "?");
+         s.setAttribute(0x07);
+         write(s, "-");
+       },
+       hide + "\x1b[5m?\x1b[25m-" + show},
+      {"blinking stops and both colours change: a reset is shorter", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x87);
+         write(s, "!");
+         s.setAttribute(0x1E);
+         write(s, "?");
+       },
+       hide + "\x1b[5m!\x1b[0;93;44m?" + show},
+      {"two colours on one row: the attribute is sent when it changes", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x1F);
+         write(s, "ab");
+         s.setAttribute(0x1E);
+         write(s, "cd");
+         s.setAttribute(0x1F);
+         write(s, "e");
+       },
+       hide + "\x1b[97;44mab\x1b[93mcd\x1b[97me" + show},
+      {"column 80, then only CR or an absolute move", nothing, text(std::string(79, ' ') + "XY"),
+       hide + "\x1b[79CX\r\nY" + show},
+      {"column 80 and the cursor left there", nothing, text(std::string(79, ' ') + "X"),
+       hide + "\x1b[79CX\r\n" + show},
+      {"picture characters and controls as glyphs", nothing,
+       text(std::string("\xB0\x01\x1B\x0D\x00\xFF", 6)), hide + "░☺←♪ \u00A0" + show},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcScreen screen;
+    c.before(screen);
+    TerminalFrame frame;
+    TerminalReplay terminal;
+    terminal.apply(frame.update(screen));
+    ASSERT_TRUE(shows(terminal, screen));
+
+    c.change(screen);
+    const std::string bytes = frame.update(screen);
+    EXPECT_EQ(bytes, c.bytes);
+    terminal.apply(bytes);
+    EXPECT_TRUE(shows(terminal, screen));
+  }
+}
+
+// A line of text unlike the lines next to it, as lines of a report are.
+std::string lineText(int line) {
+  return std::string(30, static_cast<char>('A' + (line - 1) % 26)) + " " + std::to_string(line);
+}
+
+// Rows 1 to 24 filled with such lines, the cursor after the last.
+void numberedLines(PcScreen& screen) {
+  for (int line = 1; line <= windowRows; ++line) {
+    if (line > 1) {
+      screen.endLine();
+    }
+    write(screen, lineText(line));
+  }
+}
+
+// Where the text window scrolled, the terminal scrolls it: rows 1 to 24 as
+// the scroll region, LF at its bottom, the whole screen again, and then only
+// what the scroll did not bring, the new rows written in full.
+TEST(TerminalFrame, ScrolledRowsAreScrolledByTheTerminal) {
+  struct Case {
+    const char* name;
+    std::function<void(PcScreen&)> before;
+    std::function<void(PcScreen&)> change;
+    std::string bytes;
+  };
+  // The terminal's own colours for the rows that come in (on a wider
+  // terminal they run beyond column 80), the region, its bottom row.
+  const std::string scroll = "\x1b[0m\x1b[1;24r\x1b[24H";
+  const std::string whole = "\x1b[r";
+  const std::string grey = "\x1b[37;40m";
+  // Each new row written in full, 80 cells; the cursor then back after the
+  // text of the last: CR and CSI n C.
+  const auto newRow = [](int line) {
+    const std::string text = lineText(line);
+    return text + std::string(80 - text.size(), ' ');
+  };
+  const std::string back = "\r\x1b[" + std::to_string(lineText(25).size()) + "C";
+  const std::vector<Case> cases = {
+      {"one row", numberedLines,
+       [](PcScreen& s) {
+         s.endLine();
+         write(s, lineText(25));
+       },
+       hide + scroll + "\n" + whole + "\x1b[24H" + grey + newRow(25) + back + show},
+      {"three rows", numberedLines,
+       [](PcScreen& s) {
+         for (int line = 25; line <= 27; ++line) {
+           s.endLine();
+           write(s, lineText(line));
+         }
+       },
+       hide + scroll + "\n\n\n" + whole + "\x1b[22H" + grey + newRow(25) + "\r\n" + newRow(26) +
+           "\r\n" + newRow(27) + back + show},
+      {"a scroll that saves nothing is not sent",
+       [](PcScreen& s) {
+         for (int n = 1; n < windowRows - 1; ++n) s.endLine();
+         write(s, "a");
+         s.endLine();
+         write(s, "b");
+       },
+       [](PcScreen& s) {
+         s.endLine();
+         write(s, "c");
+       },
+       hide + "\x1b[22Ha\r\nb\r\nc" + show},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int columns : {80, 132}) {
+      SCOPED_TRACE(columns);
+      PcScreen screen;
+      c.before(screen);
+      TerminalFrame frame;
+      // Taller than the PC screen too: the rows below 25 stay as they are.
+      TerminalReplay terminal(columns, 30);
+      terminal.apply(frame.update(screen));
+      ASSERT_TRUE(shows(terminal, screen));
+
+      c.change(screen);
+      const std::string bytes = frame.update(screen);
+      EXPECT_EQ(bytes, c.bytes);
+      terminal.apply(bytes);
+      EXPECT_TRUE(shows(terminal, screen));
+    }
+  }
+}
+
+// Whatever the program does to its screen, the terminal shows exactly the
+// model after every frame, on terminals of every size: exactly 80x25, or
+// wider and taller. The screen is
+// worked by a fixed-seed stream of the console's own operations, with now
+// and then a stop that lets another program scribble on the terminal.
+TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
+  struct Case {
+    const char* name;
+    int columns;
+    int rows;
+    unsigned seed;
+  };
+  const Case cases[] = {
+      {"80x25", 80, 25, 1492},
+      {"80x25 again", 80, 25, 1789},
+      {"132x43", 132, 43, 1848},
+      {"100x30", 100, 30, 1917},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcScreen screen;
+    TerminalFrame frame;
+    TerminalReplay terminal(c.columns, c.rows);
+    std::mt19937 random(c.seed);
+    const auto pick = [&random](unsigned n) { return static_cast<int>(random() % n); };
+    int scrolls = 0;
+    int takeOvers = 0;
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE(step);
+      // A few operations between frames, as output arrives between them.
+      for (int operations = 1 + pick(4); operations > 0; --operations) {
+        switch (pick(9)) {
+          case 0:
+            // Mostly the few attributes a screen uses, now and then any.
+            screen.setAttribute(pick(4) == 0
+                                    ? static_cast<std::uint8_t>(random())
+                                    : std::array<std::uint8_t, 4>{0x07, 0x1E, 0x1F, 0x9E}[pick(4)]);
+            break;
+          case 1:
+          case 2:
+            for (int n = pick(40); n > 0; --n) {
+              screen.putCharacter(
+                  static_cast<std::uint8_t>(pick(6) == 0 ? random() : 'A' + pick(26)));
+            }
+            break;
+          case 3:
+            for (int n = pick(30); n > 0; --n) screen.putCharacter(' ');
+            break;
+          case 4:
+            screen.endLine();
+            break;
+          case 5:
+            for (int n = pick(8); n > 0; --n) screen.eraseBack();
+            break;
+          case 6:
+            if (pick(10) == 0) screen.clear();
+            break;
+          case 7:
+            for (int n = pick(30); n > 0; --n) screen.endLine();
+            break;
+          case 8:
+            for (int n = pick(100); n > 0; --n) screen.stepBack();
+            break;
+        }
+      }
+      if (pick(200) == 0) {
+        // Stopped and resumed, or resized: another program had the terminal.
+        TerminalReplay scribbled(c.columns, c.rows);
+        scribbled.leaveInLineDrawing(pick(2) == 0 ? TerminalReplay::LineDrawing::asG0
+                                                  : TerminalReplay::LineDrawing::asG1ShiftedOut);
+        terminal = scribbled;
+        frame.invalidate();
+      }
+      const std::string sent = pick(500) == 0 ? frame.finish(screen) : frame.update(screen);
+      scrolls += sent.find("\x1b[1;24r") != std::string::npos;
+      takeOvers += sent.find("\x1b(B") != std::string::npos;
+      terminal.apply(sent);
+      ASSERT_TRUE(shows(terminal, screen));
+    }
+    // The stream must have tried what it is there to try.
+    EXPECT_GE(scrolls, 100);
+    EXPECT_GE(takeOvers, 5);
+  }
+}
+
+TEST(TerminalFrame, FinishLeavesTheCurrentColoursAndAVisibleCursor) {
+  PcScreen screen;
+  TerminalFrame frame;
+  TerminalReplay terminal;
+  write(screen, "x");
+  terminal.apply(frame.update(screen));
+  write(screen, "bye");
+  screen.setAttribute(0x1E);  // set after the last character: nothing on screen shows it
+
+  // The colours in full, whatever the pen was: the end owes nothing to it.
+  const std::string bytes = frame.finish(screen);
+  EXPECT_EQ(bytes, hide + "bye" + show + "\x1b[0;93;44m" + show);
+  terminal.apply(bytes);
+  EXPECT_TRUE(shows(terminal, screen));
+  EXPECT_EQ(terminal.pen().foreground, 93);
+  EXPECT_EQ(terminal.pen().background, 44);
+
+  // Nothing cleared, nothing moved: a finish with no change adds only the rest state.
+  EXPECT_EQ(frame.finish(screen), "\x1b[0;93;44m" + show);
+}
+
+// A frame cut short by a signal (the terminal took only part of it) may
+// stop anywhere, inside the scroll region or a sequence; the emergency
+// restore leaves the terminal fit for the shell wherever it stops: no
+// region, its own colours, the cursor visible and where it was.
+TEST(TerminalFrame, EmergencyRestoreAfterAFrameCutAnywhere) {
+  PcScreen screen;
+  numberedLines(screen);
+  TerminalFrame frame;
+  frame.update(screen);
+  screen.setAttribute(0x1E);
+  screen.endLine();
+  write(screen, "line 25");
+  const std::string bytes = frame.update(screen);
+  ASSERT_NE(bytes.find("\x1b[1;24r"), std::string::npos) << "a frame that scrolls";
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    TerminalReplay terminal(80, 30);
+    terminal.apply(takeOver);
+    terminal.apply(bytes.substr(0, cut));
+    const TerminalReplay uncut = terminal;
+    terminal.apply(emergencyRestoreBytes);
+    EXPECT_TRUE(terminal.scrollRegionIsWholeScreen());
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_FALSE(terminal.midSequence());
+    EXPECT_FALSE(terminal.pen().foreign);
+    EXPECT_EQ(terminal.pen().foreground, 39);
+    EXPECT_EQ(terminal.pen().background, 49);
+    if (!uncut.midSequence()) {
+      EXPECT_EQ(terminal.cursorRow(), uncut.cursorRow());
+      EXPECT_EQ(terminal.cursorColumn(), uncut.cursorColumn());
+    }
   }
 }
 
