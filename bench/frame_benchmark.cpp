@@ -1,0 +1,177 @@
+// How many bytes the terminal frames of a full report take: a board of 9999
+// callers, every one of them selected, shown on the screen and printed to a
+// printer spool file, the whole run driven in-process with every answer
+// typed ahead. The screens the console presents are encoded by the terminal
+// frame builder at three paces:
+//
+//   key waits     a frame each time the program waits for a key: one a
+//                 page, the pace of a display that draws only when something
+//                 visible waits;
+//   every wait    a frame each time the console asks for one at once (key
+//                 waits, and before each line goes to the printer);
+//   every change  a frame for every screen the console presents that differs
+//                 from the last: the finest pace there is.
+//
+// Prints the frames and bytes of each, which depend only on the program,
+// and the time taken to build them, which depends on the machine too.
+//
+//   build/bench/quotaman-frame-benchmark [records]
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "printer/posix_lpt1_printer.h"
+#include "records/posix_users_file.h"
+#include "run/run_driver.h"
+#include "terminal/terminal_frame.h"
+#include "users_maker.h"
+
+namespace {
+
+using namespace quotaman;
+
+// One way of pacing the frames: the builder and what it has sent.
+struct Pace {
+  TerminalFrame frame;
+  std::uint64_t drawnRevision = 0;
+  bool drawnAny = false;
+  long frames = 0;
+  long bytes = 0;
+  double seconds = 0;  // building the frames
+
+  void draw(const PcScreen& screen) {
+    if (drawnAny && screen.revision() == drawnRevision) {
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string sent = frame.update(screen);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    drawnAny = true;
+    drawnRevision = screen.revision();
+    if (!sent.empty()) {
+      ++frames;
+      bytes += static_cast<long>(sent.size());
+    }
+  }
+  void finish(const PcScreen& screen) { bytes += static_cast<long>(frame.finish(screen).size()); }
+};
+
+// Answers the dialog (colour, the title's ENTER, ratio limit 0 so that every
+// caller is above it, the two levels, both outputs, confirmed, report 1),
+// then presses ENTER at every page prompt and at the trailer.
+class AnsweringKeyboard : public Keyboard {
+ public:
+  Key waitKey() override {
+    atKeyWaits.draw(console->screen());
+    if (next_ < answers_.size()) {
+      const char c = answers_[next_++];
+      return c == '\n' ? Key{KeyKind::Enter, 0}
+                       : Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
+    }
+    return Key{KeyKind::Enter, 0};
+  }
+  bool breakPending() override { return false; }
+  void discardTypeAhead() override {}
+
+  const Console* console = nullptr;  // set once the console stands
+  Pace atKeyWaits;
+
+ private:
+  std::string_view answers_ = "Y\n\n0\n10\n20\nB\nY\n1\n";
+  std::size_t next_ = 0;
+};
+
+class EncodingDisplay : public Display {
+ public:
+  void present(const PcScreen& screen, DrawReason reason) override {
+    if (reason == DrawReason::Wait) {
+      atEveryWait.draw(screen);
+    }
+    everyChange.draw(screen);
+  }
+
+  Pace atEveryWait;
+  Pace everyChange;
+};
+
+class NoTones : public ToneOutput {
+ public:
+  void handOver(const Tone&) override {}
+  void drain() override {}
+};
+
+class FixedClock : public Clock {
+ public:
+  std::tm localTime() override { return std::tm{}; }
+};
+
+void report(const char* name, const Pace& pace) {
+  std::printf("%-13s %6ld frames %9ld bytes %5.0f bytes %5.1f us a frame\n", name, pace.frames,
+              pace.bytes, pace.frames > 0 ? static_cast<double>(pace.bytes) / pace.frames : 0.0,
+              pace.frames > 0 ? pace.seconds * 1e6 / pace.frames : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int records = argc > 1 ? std::atoi(argv[1]) : 9999;
+  std::signal(SIGPIPE, SIG_IGN);  // as the program itself does
+  const auto board =
+      std::filesystem::temp_directory_path() / ("quotaman-frames-" + std::to_string(getpid()));
+  std::filesystem::create_directories(board);
+
+  // Every caller downloads far more than the limit of 0 allows.
+  std::vector<mkusers::Caller> callers;
+  for (int i = 1; i <= records; ++i) {
+    callers.push_back({"CALLER " + std::to_string(i), 10, i % 500, 1, 1 + i % 90});
+  }
+  {
+    const std::string bytes = mkusers::makeUsersFile(callers);
+    std::FILE* file = std::fopen((board / "USERS").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+
+  EncodingDisplay display;
+  NoTones tones;
+  FixedClock clock;
+  Lpt1Printer printer((board / "LPT1").string());
+  PosixUsersFile usersFile(board.string());
+  AnsweringKeyboard keyboard;
+  Console console(ConsolePorts{display, keyboard, printer, tones, clock});
+  keyboard.console = &console;
+
+  RunDriver driver(console, usersFile);
+
+  int status = -1;
+  try {
+    driver.run();
+  } catch (const ProgramEnd& end) {
+    status = end.exitStatus;
+  }
+  printer.close();
+  std::filesystem::remove_all(board);
+  if (status != exitCompleted) {
+    std::fprintf(stderr, "the run ended with status %d\n", status);
+    return 1;
+  }
+  keyboard.atKeyWaits.finish(console.screen());
+  display.atEveryWait.finish(console.screen());
+  display.everyChange.finish(console.screen());
+
+  std::printf("records:       %d, all selected, screen and printer\n", records);
+  std::printf("screen pages:  %.0f\n", driver.counters().screenPage);
+  report("key waits", keyboard.atKeyWaits);
+  report("every wait", display.atEveryWait);
+  report("every change", display.everyChange);
+  return 0;
+}
