@@ -2,13 +2,15 @@
 // callers, every one of them selected, shown on the screen and printed to a
 // printer spool file, the whole run driven in-process with every answer
 // typed ahead. The screens the console presents are encoded by the terminal
-// frame builder at three paces:
+// frame builder at four paces:
 //
 //   key waits     a frame each time the program waits for a key: one a
-//                 page, the pace of a display that draws only when something
-//                 visible waits;
+//                 page;
+//   keys, tones   a frame at each key wait and before each tone: the pace
+//                 of a display that draws only when something visible waits,
+//                 the tones catching pages half drawn;
 //   every wait    a frame each time the console asks for one at once (key
-//                 waits, and before each line goes to the printer);
+//                 waits, tones, and before each line goes to the printer);
 //   every change  a frame for every screen the console presents that differs
 //                 from the last: the finest pace there is.
 //
@@ -65,13 +67,25 @@ struct Pace {
   void finish(const PcScreen& screen) { bytes += static_cast<long>(frame.finish(screen).size()); }
 };
 
+// The paces, and the console whose screen the keyboard and the tones draw.
+struct Paces {
+  const Console* console = nullptr;  // set once the console stands
+  Pace keyWaits;
+  Pace keysAndTones;
+  Pace everyWait;
+  Pace everyChange;
+};
+
 // Answers the dialog (colour, the title's ENTER, ratio limit 0 so that every
 // caller is above it, the two levels, both outputs, confirmed, report 1),
 // then presses ENTER at every page prompt and at the trailer.
 class AnsweringKeyboard : public Keyboard {
  public:
+  explicit AnsweringKeyboard(Paces& paces) : paces_(paces) {}
+
   Key waitKey() override {
-    atKeyWaits.draw(console->screen());
+    paces_.keyWaits.draw(paces_.console->screen());
+    paces_.keysAndTones.draw(paces_.console->screen());
     if (next_ < answers_.size()) {
       const char c = answers_[next_++];
       return c == '\n' ? Key{KeyKind::Enter, 0}
@@ -82,31 +96,37 @@ class AnsweringKeyboard : public Keyboard {
   bool breakPending() override { return false; }
   void discardTypeAhead() override {}
 
-  const Console* console = nullptr;  // set once the console stands
-  Pace atKeyWaits;
-
  private:
+  Paces& paces_;
   std::string_view answers_ = "Y\n\n0\n10\n20\nB\nY\n1\n";
   std::size_t next_ = 0;
 };
 
 class EncodingDisplay : public Display {
  public:
+  explicit EncodingDisplay(Paces& paces) : paces_(paces) {}
+
   void present(const PcScreen& screen, DrawReason reason) override {
     if (reason == DrawReason::Wait) {
-      atEveryWait.draw(screen);
+      paces_.everyWait.draw(screen);
     }
-    everyChange.draw(screen);
+    paces_.everyChange.draw(screen);
   }
 
-  Pace atEveryWait;
-  Pace everyChange;
+ private:
+  Paces& paces_;
 };
 
-class NoTones : public ToneOutput {
+// Plays nothing and waits for nothing; a tone is a moment to draw.
+class DrawingTones : public ToneOutput {
  public:
-  void handOver(const Tone&) override {}
+  explicit DrawingTones(Paces& paces) : paces_(paces) {}
+
+  void handOver(const Tone&) override { paces_.keysAndTones.draw(paces_.console->screen()); }
   void drain() override {}
+
+ private:
+  Paces& paces_;
 };
 
 class FixedClock : public Clock {
@@ -141,14 +161,15 @@ int main(int argc, char** argv) {
     std::fclose(file);
   }
 
-  EncodingDisplay display;
-  NoTones tones;
+  Paces paces;
+  EncodingDisplay display(paces);
+  DrawingTones tones(paces);
+  AnsweringKeyboard keyboard(paces);
   FixedClock clock;
   Lpt1Printer printer((board / "LPT1").string());
   PosixUsersFile usersFile(board.string());
-  AnsweringKeyboard keyboard;
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
-  keyboard.console = &console;
+  paces.console = &console;
 
   RunDriver driver(console, usersFile);
 
@@ -164,14 +185,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the run ended with status %d\n", status);
     return 1;
   }
-  keyboard.atKeyWaits.finish(console.screen());
-  display.atEveryWait.finish(console.screen());
-  display.everyChange.finish(console.screen());
+  for (Pace* pace : {&paces.keyWaits, &paces.keysAndTones, &paces.everyWait, &paces.everyChange}) {
+    pace->finish(console.screen());
+  }
 
   std::printf("records:       %d, all selected, screen and printer\n", records);
   std::printf("screen pages:  %.0f\n", driver.counters().screenPage);
-  report("key waits", keyboard.atKeyWaits);
-  report("every wait", display.atEveryWait);
-  report("every change", display.everyChange);
+  report("key waits", paces.keyWaits);
+  report("keys, tones", paces.keysAndTones);
+  report("every wait", paces.everyWait);
+  report("every change", paces.everyChange);
   return 0;
 }
