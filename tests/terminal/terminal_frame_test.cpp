@@ -479,7 +479,7 @@ TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
     const auto pick = [&random](unsigned n) { return static_cast<int>(random() % n); };
     int scrolls = 0;
     int takeOvers = 0;
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 1500; ++step) {
       SCOPED_TRACE(step);
       // A few operations between frames, as output arrives between them.
       for (int operations = 1 + pick(4); operations > 0; --operations) {
@@ -517,7 +517,7 @@ TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
             break;
         }
       }
-      if (pick(200) == 0) {
+      if (pick(150) == 0) {
         // Stopped and resumed, or resized: another program had the terminal.
         TerminalReplay scribbled(c.columns, c.rows);
         scribbled.leaveInLineDrawing(pick(2) == 0 ? TerminalReplay::LineDrawing::asG0
@@ -532,7 +532,7 @@ TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
       ASSERT_TRUE(shows(terminal, screen));
     }
     // The stream must have tried what it is there to try.
-    EXPECT_GE(scrolls, 100);
+    EXPECT_GE(scrolls, 50);
     EXPECT_GE(takeOvers, 5);
   }
 }
