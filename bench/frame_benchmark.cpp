@@ -15,9 +15,12 @@
 //                 from the last: the finest pace there is.
 //
 // Prints the frames and bytes of each, which depend only on the program,
-// and the time taken to build them, which depends on the machine too.
+// and the time taken to build them, which depends on the machine too. With
+// a file name, the frames at key waits are also written there as the run
+// counter's log (run_counter.cpp), for bench/screen_cost.py to price:
 //
-//   build/bench/quotaman-frame-benchmark [records]
+//   build/bench/quotaman-frame-benchmark [records [log]]
+//   python3 bench/screen_cost.py log
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +51,8 @@ struct Pace {
   long frames = 0;
   long bytes = 0;
   double seconds = 0;  // building the frames
+  std::string log;     // the frames as the run counter logs them, when asked
+  bool logging = false;
 
   void draw(const PcScreen& screen) {
     if (drawnAny && screen.revision() == drawnRevision) {
@@ -59,12 +64,23 @@ struct Pace {
 
     drawnAny = true;
     drawnRevision = screen.revision();
-    if (!sent.empty()) {
-      ++frames;
-      bytes += static_cast<long>(sent.size());
+    count(sent);
+  }
+  void finish(const PcScreen& screen) { count(frame.finish(screen)); }
+
+  void count(const std::string& sent) {
+    if (sent.empty()) {
+      return;
+    }
+    ++frames;
+    bytes += static_cast<long>(sent.size());
+    if (logging) {
+      // A record: the byte count, 0, a time (none here), the bytes.
+      const std::uint32_t head[4] = {static_cast<std::uint32_t>(sent.size()), 0, 0, 0};
+      log.append(reinterpret_cast<const char*>(head), sizeof head);
+      log += sent;
     }
   }
-  void finish(const PcScreen& screen) { bytes += static_cast<long>(frame.finish(screen).size()); }
 };
 
 // The paces, and the console whose screen the keyboard and the tones draw.
@@ -134,6 +150,23 @@ class FixedClock : public Clock {
   std::tm localTime() override { return std::tm{}; }
 };
 
+// The run counter's log: a header of 4096 bytes (its mark, then 64-bit
+// fields, of which the first two are whether it is complete and the bytes
+// of the records), then the records.
+bool writeLog(const char* path, const std::string& records) {
+  std::string header(4096, '\0');
+  header.replace(0, 8, "QMBENCH1");
+  const std::uint64_t fields[2] = {1, records.size()};
+  header.replace(8, sizeof fields, reinterpret_cast<const char*>(fields), sizeof fields);
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+                       std::fwrite(records.data(), 1, records.size(), file) == records.size();
+  return std::fclose(file) == 0 && written;
+}
+
 void report(const char* name, const Pace& pace) {
   std::printf("%-13s %6ld frames %9ld bytes %5.0f bytes %5.1f us a frame\n", name, pace.frames,
               pace.bytes, pace.frames > 0 ? static_cast<double>(pace.bytes) / pace.frames : 0.0,
@@ -170,6 +203,8 @@ int main(int argc, char** argv) {
   PosixUsersFile usersFile(board.string());
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
   paces.console = &console;
+  const char* logPath = argc > 2 ? argv[2] : nullptr;
+  paces.keyWaits.logging = logPath != nullptr;
 
   RunDriver driver(console, usersFile);
 
@@ -191,6 +226,10 @@ int main(int argc, char** argv) {
 
   std::printf("records:       %d, all selected, screen and printer\n", records);
   std::printf("screen pages:  %.0f\n", driver.counters().screenPage);
+  if (logPath != nullptr && !writeLog(logPath, paces.keyWaits.log)) {
+    std::fprintf(stderr, "cannot write %s\n", logPath);
+    return 1;
+  }
   report("key waits", paces.keyWaits);
   report("keys, tones", paces.keysAndTones);
   report("every wait", paces.everyWait);
