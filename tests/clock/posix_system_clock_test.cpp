@@ -62,5 +62,29 @@ TEST(SystemClock, GivesTheTimeOfDayInTheLocalZone) {
   }
 }
 
+// A fake second hand for the clock; a plain function, as the clock takes.
+std::time_t fakeNow = 1'000'000'000;
+std::time_t readFakeNow() {
+  return fakeNow;
+}
+
+TEST(SystemClock, LooksUpTheZoneAtMostOnceASecond) {
+  ScopedTimeZone zone("UTC0");
+  SystemClock clock(readFakeNow);
+  fakeNow = 1'000'000'000;
+  const std::time_t first = fakeNow;
+  std::tm local = clock.localTime();
+  EXPECT_EQ(::timegm(&local), first) << "UTC at the first reading";
+
+  // The zone changes, as a sysop's TZ or /etc/localtime might.
+  ::setenv("TZ", "QMT-5:30", 1);
+  local = clock.localTime();
+  EXPECT_EQ(::timegm(&local), first) << "within the same second the zone is not looked up again";
+
+  fakeNow += 1;
+  local = clock.localTime();
+  EXPECT_EQ(::timegm(&local), fakeNow + 5 * 3600 + 30 * 60) << "the next second sees the new zone";
+}
+
 }  // namespace
 }  // namespace quotaman
