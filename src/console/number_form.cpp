@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace quotaman {
@@ -110,9 +111,27 @@ std::string roundedWholeDigits(const DecimalDigits& decimal) {
   return whole.empty() ? "0" : whole;
 }
 
+// Whole values below 10^16 show every digit and nothing else, in the number
+// form and in the field alike, so they need no rounding: their digits are
+// those of the integer itself, which a 64-bit integer holds exactly. 10^16
+// is no float; 1e16f is the next one above it, so the largest whole value
+// below the limit is 9999999198822400, of 16 digits. Gives the number of
+// digits written, or 0 when the magnitude is no such number (a fraction, too
+// large, not finite). Zero gives "0".
+constexpr float wholeDigitsLimit = 1e16f;
+
+std::size_t wholeNumberDigits(float magnitude, char (&digits)[20]) {
+  if (!(magnitude < wholeDigitsLimit) || magnitude != std::trunc(magnitude)) {
+    return 0;
+  }
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  const auto result = std::to_chars(digits, digits + sizeof digits, whole);
+  return static_cast<std::size_t>(result.ptr - digits);
+}
+
 }  // namespace
 
-std::string numberForm(float value) {
+std::string generalNumberForm(float value) {
   const std::string sign = std::signbit(value) ? "-" : " ";
   // Entries never give these; a form that cannot be taken for a number is
   // better than a crash should one arrive from arithmetic.
@@ -131,7 +150,22 @@ std::string numberForm(float value) {
   return sign + digits + " ";
 }
 
-std::string formattedField(int width, float value) {
+std::string numberForm(float value) {
+  char digits[20];
+  const std::size_t length = wholeNumberDigits(std::fabs(value), digits);
+  if (length == 0) {
+    return generalNumberForm(value);
+  }
+  // -0 is not below 0: it shows as " 0 ", as on the general path.
+  std::string form;
+  form.reserve(length + 2);
+  form += value < 0.0f ? '-' : ' ';
+  form.append(digits, length);
+  form += ' ';
+  return form;
+}
+
+std::string generalFormattedField(int width, float value) {
   // NaN and INF have no whole number to show; they take the overflow form.
   if (std::isfinite(value)) {
     std::string text = "0";
@@ -147,11 +181,35 @@ std::string formattedField(int width, float value) {
   }
   // The overflow form tells the reader the field was too narrow and shows the
   // value itself, unrounded: "%150 ", "%-1000 ".
-  std::string form = numberForm(value);
+  std::string form = generalNumberForm(value);
   if (form.front() == ' ') {
     form.erase(form.begin());
   }
   return "%" + form;
+}
+
+std::string formattedField(int width, float value) {
+  char digits[20];
+  const std::size_t length = wholeNumberDigits(std::fabs(value), digits);
+  if (length == 0 || width < 0) {
+    return generalFormattedField(width, value);  // a fraction to round, or beyond 10^16
+  }
+  const bool minus = value < 0.0f;  // -0 is "0"
+  const std::size_t shown = length + (minus ? 1 : 0);
+  std::string field;
+  if (shown <= static_cast<std::size_t>(width)) {
+    field.assign(static_cast<std::size_t>(width) - shown, ' ');
+  } else {
+    field = "%";  // the overflow form: "%150 ", "%-1000 "
+  }
+  if (minus) {
+    field += '-';
+  }
+  field.append(digits, length);
+  if (shown > static_cast<std::size_t>(width)) {
+    field += ' ';
+  }
+  return field;
 }
 
 }  // namespace quotaman

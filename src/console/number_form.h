@@ -15,4 +15,11 @@ std::string numberForm(float value);
 // overflow form "%" + number form without its sign blank when it does not fit.
 std::string formattedField(int width, float value);
 
+// The same two texts by the one rule that serves every value: the exact
+// stored value rounded to 16 significant digits. numberForm and
+// formattedField take a shorter way for whole numbers; these stay for the
+// other values and for checking that the shorter way gives the same text.
+std::string generalNumberForm(float value);
+std::string generalFormattedField(int width, float value);
+
 }  // namespace quotaman
