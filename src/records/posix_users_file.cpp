@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -25,10 +26,17 @@ constexpr int openFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 // the sysop's session takes off what it takes off.
 constexpr mode_t createdFileMode = 0666;
 
-[[noreturn]] void throwFileError(int errnoValue, const std::string& operation,
-                                 const std::string& path) {
+// The file as the sysop knows it: "USERS" or "users" in the board's own
+// directory, the whole path elsewhere.
+std::string shownName(const std::string& path) {
+  return path.starts_with("./") ? path.substr(2) : path;
+}
+
+// "USERS: Permission denied": the name and what the system said, for the
+// line an unattended run leaves on standard error.
+[[noreturn]] void throwFileError(int errnoValue, const std::string& path) {
   throw RunError(usersFileErrorNumber(errnoValue),
-                 operation + " " + path + ": " + std::strerror(errnoValue));
+                 shownName(path) + ": " + std::strerror(errnoValue));
 }
 
 // ASCII only: the name is plain letters and no locale may change that.
@@ -46,24 +54,45 @@ bool sameNameIgnoringCase(const char* a, const char* b) {
   return *a == '\0' && *b == '\0';
 }
 
-// The names in `directory` that differ from USERS only in case, in byte
-// order so that the choice among several is the same at every run. A
-// directory that cannot be listed holds no variant that we could know of.
+bool isRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The names in `directory` that differ from USERS only in case, in the order
+// they are tried: regular files (or links to them) before anything else, a
+// directory "USERs" must not hide a good file "users"; then byte order, so
+// that the choice among several is the same at every run. A directory that
+// cannot be listed holds no variant that we could know of.
 std::vector<std::string> caseVariants(const std::string& directory) {
-  std::vector<std::string> names;
+  struct Variant {
+    bool regular;
+    std::string name;
+  };
+  std::vector<Variant> variants;
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) {
-    return names;
+    return {};
   }
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, PosixUsersFile::fileName) != 0 &&
         sameNameIgnoringCase(entry->d_name, PosixUsersFile::fileName)) {
-      names.emplace_back(entry->d_name);
+      variants.push_back({isRegularFile(directory + "/" + entry->d_name), entry->d_name});
     }
   }
   ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  std::sort(variants.begin(), variants.end(), [](const Variant& a, const Variant& b) {
+    return a.regular != b.regular ? a.regular : a.name < b.name;
+  });
+  std::vector<std::string> names;
+  for (Variant& variant : variants) {
+    names.push_back(std::move(variant.name));
+  }
   return names;
+}
+
+bool hasIdentity(const struct stat& info, dev_t device, ino_t inode) {
+  return info.st_dev == device && info.st_ino == inode;
 }
 
 }  // namespace
@@ -102,6 +131,22 @@ PosixUsersFile::~PosixUsersFile() {
   }
 }
 
+bool PosixUsersFile::isUsersFile(dev_t device, ino_t inode) const {
+  struct stat info {};
+  if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && hasIdentity(info, device, inode)) {
+    return true;
+  }
+  // The file an open would take now: USERS itself when the name leads to a
+  // file, else the first case variant.
+  const std::string exactPath = directory_ + "/" + fileName;
+  if (::stat(exactPath.c_str(), &info) == 0) {
+    return hasIdentity(info, device, inode);
+  }
+  const std::vector<std::string> variants = caseVariants(directory_);
+  return !variants.empty() && ::stat((directory_ + "/" + variants.front()).c_str(), &info) == 0 &&
+         hasIdentity(info, device, inode);
+}
+
 void PosixUsersFile::open() {
   const std::string exactPath = directory_ + "/" + fileName;
   int fd = ::open(exactPath.c_str(), openFlags);
@@ -123,7 +168,7 @@ void PosixUsersFile::open() {
     }
   }
   if (fd < 0) {
-    throwFileError(errno, "open", path);
+    throwFileError(errno, path);
   }
   if (fd_ >= 0) {
     ::close(fd_);
@@ -152,7 +197,7 @@ std::size_t PosixUsersFile::read(long recordNumber, RecordBuffer buffer) {
       if (errno == EINTR) {
         continue;
       }
-      throwFileError(errno, "read", openedPath_.empty() ? fileName : openedPath_);
+      throwFileError(errno, openedPath_.empty() ? fileName : openedPath_);
     }
     if (n == 0) {
       break;  // the end of the file
@@ -171,7 +216,7 @@ void PosixUsersFile::close() {
   // After EINTR the descriptor is gone all the same on this system, and
   // nothing was written that could be lost.
   if (::close(fd) != 0 && errno != EINTR) {
-    throwFileError(errno, "close", openedPath_);
+    throwFileError(errno, openedPath_);
   }
 }
 

@@ -4,6 +4,8 @@
 // UsersFilePort.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "records/users_file_port.h"
@@ -26,14 +28,20 @@ class PosixUsersFile : public UsersFilePort {
   PosixUsersFile& operator=(const PosixUsersFile&) = delete;
 
   // The name is matched without regard to case, as the board's own system
-  // does; when no file of any case is there, an empty USERS is created
-  // (mode 0666 less the umask), the only thing the program ever writes to
-  // disk. Opening again closes what was open.
+  // does: USERS itself when there is such a name, else among the case
+  // variants a regular file (or a link to one) before anything else, and of
+  // several the first in byte order. When no file of any case is there, an
+  // empty USERS is created (mode 0666 less the umask), the only thing the
+  // program ever writes to disk. Opening again closes what was open.
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
   void close() override;
 
   bool isOpen() const { return fd_ >= 0; }
+  // True when the file of that device and inode is the board's USERS: the
+  // one open now, or the one an open would find now. The printer asks, so
+  // that a report never goes into the board's own file.
+  bool isUsersFile(dev_t device, ino_t inode) const;
   // The path actually opened (it may differ from USERS in case).
   const std::string& openedPath() const { return openedPath_; }
 

@@ -147,12 +147,19 @@ TEST(PosixUsersFile, NameIsMatchedWithoutRegardToCase) {
     const char* name;
     std::vector<std::string> files;  // each holds one record named after the file
     std::string expectedName;
+    std::vector<std::string> directories = {};
+    std::vector<std::string> danglingLinks = {};
   };
   const std::vector<Case> cases = {
       {"lower case", {"users"}, "users"},
       {"mixed case", {"Users"}, "Users"},
       {"exact name wins", {"users", "USERS"}, "USERS"},
       {"several variants: the first in byte order", {"users", "uSERS", "Users"}, "Users"},
+      {"a directory does not hide a file that comes later in byte order",
+       {"users"},
+       "users",
+       {"USERs", "Users"}},
+      {"a link to nowhere does not hide a file", {"users"}, "users", {}, {"USERs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +168,12 @@ TEST(PosixUsersFile, NameIsMatchedWithoutRegardToCase) {
     for (const std::string& name : c.files) {
       writeFile(dir.file(name), recordText(UserFields{name, 10, 1, 1, 1}));
       guards.push_back(std::make_unique<UnchangedFileGuard>(dir.file(name)));
+    }
+    for (const std::string& name : c.directories) {
+      ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0755), 0);
+    }
+    for (const std::string& name : c.danglingLinks) {
+      ASSERT_EQ(::symlink("missing", dir.file(name).c_str()), 0);
     }
     BoardFile board(dir.path());
     UsersFile& file = board.file;
@@ -174,6 +187,51 @@ TEST(PosixUsersFile, NameIsMatchedWithoutRegardToCase) {
       EXPECT_FALSE(fileExists(dir.file("USERS"))) << "no second file may be created";
     }
   }
+}
+
+// The printer asks whether a file is the board's USERS: the open one, or
+// the one an open would find, under any name that leads to it.
+TEST(PosixUsersFile, TellsWhetherAFileIsTheBoardsUsers) {
+  auto identity = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return std::pair{info.st_dev, info.st_ino};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string asked;  // the file whose identity is asked about
+    bool open;          // asked with USERS open
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"USERS itself, not yet opened", {"USERS"}, "USERS", false, true},
+      {"a hard link to USERS", {"USERS"}, "link", false, true},
+      {"the case variant an open would choose", {"users", "Users"}, "Users", false, true},
+      {"a case variant that is not chosen", {"users", "Users"}, "users", false, false},
+      {"a case variant beside USERS", {"USERS", "users"}, "users", false, false},
+      {"another file", {"USERS", "LPT1"}, "LPT1", false, false},
+      {"the open file after its name was taken away", {"USERS"}, "link", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const std::string& name : c.files) {
+      writeFile(dir.file(name), recordText(UserFields{name, 10, 1, 1, 1}));
+    }
+    ASSERT_EQ(::link(dir.file(c.files.front()).c_str(), dir.file("link").c_str()), 0);
+    PosixUsersFile users(dir.path());
+    if (c.open) {
+      users.open();
+      ASSERT_EQ(::unlink(dir.file("USERS").c_str()), 0);
+    }
+    const auto [device, inode] = identity(dir.file(c.asked));
+    EXPECT_EQ(users.isUsersFile(device, inode), c.expected);
+  }
+  TempDir empty;
+  writeFile(empty.file("LPT1"), "");
+  const auto [device, inode] = identity(empty.file("LPT1"));
+  EXPECT_FALSE(PosixUsersFile(empty.path()).isUsersFile(device, inode)) << "no USERS at all";
 }
 
 TEST(PosixUsersFile, OpenFailuresCarryTheirErrorNumbers) {
