@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/pc_screen.h"
@@ -66,12 +68,16 @@ class Keyboard {
 // ---- Printer port --------------------------------------------------------
 
 // What the printer reports after a character, in the order the console
-// examines it.
-enum class PrinterStatus { Ready, OutOfPaper, IoError, TimeOut };
+// examines it; Interrupted when Ctrl-Break was pressed while the program
+// waited for a busy printer.
+enum class PrinterStatus { Ready, OutOfPaper, IoError, TimeOut, Interrupted };
 
 struct PrinterResult {
   std::size_t bytesSent = 0;  // characters accepted before the failure, if any
   PrinterStatus status = PrinterStatus::Ready;
+  // What the system said about a failure ("LPT1: No space left on device"),
+  // for the line an unattended run leaves on standard error; may be empty.
+  std::string detail = {};
 };
 
 class PrinterPort {
@@ -82,6 +88,10 @@ class PrinterPort {
   virtual PrinterResult send(std::span<const std::uint8_t> bytes) = 0;
   // Closes the port at the end of the program.
   virtual void close() = 0;
+  // A port that finds the printer busy calls `beforeWait` before it waits,
+  // once per send, so that what the program shows is brought up to date
+  // before it stalls. A port that never waits may ignore it.
+  virtual void setBeforeWait(std::function<void()> beforeWait) { (void)beforeWait; }
 };
 
 // ---- Tone generator ------------------------------------------------------

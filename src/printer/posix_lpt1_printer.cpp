@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <utility>
@@ -85,7 +87,30 @@ int pollTimeoutMs(SteadyClock::duration left) {
   return static_cast<int>(std::clamp<decltype(ms)>(ms, 1, 60'000));
 }
 
+// How often Ctrl-Break is looked at during a wait once a watched
+// descriptor has been found readable without it (a key typed ahead, a
+// resize): polling that one again would return at once, over and over.
+constexpr int breakRecheckMs = 100;
+
 }  // namespace
+
+bool isSameTerminal(int fd, int otherFd) {
+  if (::isatty(fd) != 1 || ::isatty(otherFd) != 1) {
+    return false;
+  }
+  // TIOCGDEV gives the device of the terminal behind the descriptor, which
+  // for /dev/tty is the controlling terminal itself, not /dev/tty's own
+  // number.
+  unsigned int device = 0;
+  unsigned int otherDevice = 0;
+  if (::ioctl(fd, TIOCGDEV, &device) == 0 && ::ioctl(otherFd, TIOCGDEV, &otherDevice) == 0) {
+    return device == otherDevice;
+  }
+  struct stat info {};
+  struct stat otherInfo {};
+  return ::fstat(fd, &info) == 0 && ::fstat(otherFd, &otherInfo) == 0 &&
+         info.st_rdev == otherInfo.st_rdev;
+}
 
 Lpt1Printer::Lpt1Printer(std::string path, std::chrono::milliseconds busyTimeout)
     : path_(std::move(path)), busyTimeout_(busyTimeout) {}
@@ -99,38 +124,101 @@ PrinterResult Lpt1Printer::send(std::span<const std::uint8_t> bytes) {
     return {};
   }
   if (fd_ < 0) {
-    const PrinterStatus opened = open();
-    if (opened != PrinterStatus::Ready) {
-      return PrinterResult{0, opened};
+    PrinterResult opened = open();
+    if (opened.status != PrinterStatus::Ready) {
+      return opened;
     }
   }
   return write(bytes);
 }
 
-PrinterStatus Lpt1Printer::open() {
+PrinterResult Lpt1Printer::failure(PrinterStatus status, std::size_t bytesSent,
+                                   std::string why) const {
+  return PrinterResult{bytesSent, status, path_ + ": " + why};
+}
+
+namespace {
+
+int openRetrying(const std::string& path, int flags) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0 || errno != EINTR) {
+      return fd;
+    }
+  }
+}
+
+// Takes back the empty file that opening `fd` made through a link to
+// nowhere, where it must not stay (it would be taken for the board's
+// USERS). Only the very file made, found by what the descriptor leads to,
+// and only while it is still empty.
+void removeMadeFile(int fd, const struct stat& made) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t length = ::readlink(procPath, target, sizeof target - 1);
+  if (length <= 0) {
+    return;
+  }
+  target[length] = '\0';
+  struct stat there {};
+  if (made.st_size == 0 && ::lstat(target, &there) == 0 && S_ISREG(there.st_mode) &&
+      there.st_dev == made.st_dev && there.st_ino == made.st_ino && there.st_size == 0) {
+    ::unlink(target);
+  }
+}
+
+}  // namespace
+
+PrinterResult Lpt1Printer::open() {
   // O_NONBLOCK: opening a named pipe that nobody reads would otherwise hang
   // for good; this way it fails with ENXIO, which is a printer that is not
   // ready. The descriptor stays non-blocking so that a busy printer can be
   // waited for with a deadline. O_NOCTTY in case LPT1 leads to a terminal.
-  for (;;) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                 0666);
-    if (fd_ >= 0) {
-      struct stat info {};
-      fdIsPipe_ = ::fstat(fd_, &info) == 0 && S_ISFIFO(info.st_mode);
-      // A program that ignores SIGPIPE for good (the terminal session does)
-      // needs no blocking around every write, which would cost three system
-      // calls a send.
-      struct sigaction current {};
-      sigaction(SIGPIPE, nullptr, &current);
-      sigpipeIgnored_ = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-      return PrinterStatus::Ready;
+  // Opening for appending changes neither a file nor its time stamps, so
+  // what it leads to can be looked at before anything is written.
+  constexpr int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = openRetrying(path_, flags);
+  bool madeThroughLink = false;
+  if (fd < 0 && errno == ENOENT) {
+    // No LPT1 yet: a plain file of its own, or, where LPT1 is a link to a
+    // file not there yet (O_EXCL does not follow it), that file.
+    fd = openRetrying(path_, flags | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) {
+      fd = openRetrying(path_, flags | O_CREAT);
+      madeThroughLink = fd >= 0;
     }
-    if (errno == EINTR) {
-      continue;
-    }
-    return errno == ENXIO ? PrinterStatus::TimeOut : statusOf(errno);
   }
+  if (fd < 0) {
+    const int error = errno;
+    return failure(error == ENXIO ? PrinterStatus::TimeOut : statusOf(error), 0,
+                   std::strerror(error));
+  }
+  struct stat info {};
+  const char* refusal = nullptr;
+  if (::fstat(fd, &info) != 0) {
+    refusal = std::strerror(errno);
+  } else if (refused_.isUsersFile && refused_.isUsersFile(info.st_dev, info.st_ino)) {
+    refusal = "leads to the board's USERS file";
+  } else if (refused_.screenFd >= 0 && isSameTerminal(fd, refused_.screenFd)) {
+    refusal = "leads to the terminal the screen is drawn on";
+  }
+  if (refusal != nullptr) {
+    if (madeThroughLink) {
+      removeMadeFile(fd, info);
+    }
+    ::close(fd);
+    return failure(PrinterStatus::IoError, 0, refusal);
+  }
+  fd_ = fd;
+  fdIsPipe_ = S_ISFIFO(info.st_mode);
+  // A program that ignores SIGPIPE for good (the terminal session does)
+  // needs no blocking around every write, which would cost three system
+  // calls a send.
+  struct sigaction current {};
+  sigaction(SIGPIPE, nullptr, &current);
+  sigpipeIgnored_ = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+  return {};
 }
 
 PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
@@ -138,14 +226,17 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
   if (!sigpipeIgnored_) {
     sigpipeBlock.emplace();
   }
-  PrinterResult result{0, PrinterStatus::Ready};
+  std::size_t sent = 0;
   auto lastProgress = SteadyClock::now();
   int lastQueued = -1;
-  while (result.bytesSent < bytes.size()) {
-    const std::span<const std::uint8_t> rest = bytes.subspan(result.bytesSent);
+  bool waited = false;
+  bool watchFdsQuiet = false;  // a watched descriptor was readable without a break
+  std::vector<pollfd> waitFor;
+  while (sent < bytes.size()) {
+    const std::span<const std::uint8_t> rest = bytes.subspan(sent);
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written > 0) {
-      result.bytesSent += static_cast<std::size_t>(written);
+      sent += static_cast<std::size_t>(written);
       lastProgress = SteadyClock::now();
       lastQueued = -1;
       continue;
@@ -158,19 +249,27 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
       if (sigpipeBlock) {
         sigpipeBlock->discardRaised();
       }
-      result.status = PrinterStatus::IoError;
-      return result;
+      return failure(PrinterStatus::IoError, sent, std::strerror(error));
     }
     if (error != EAGAIN && error != EWOULDBLOCK) {
-      result.status = statusOf(error);
-      return result;
+      return failure(statusOf(error), sent, std::strerror(error));
     }
     // The printer is busy: wait until it can take more, but not longer
-    // than the time-out since it last took anything. A pipe makes room for
-    // the writer only a page at a time, so a spooler that reads a few
-    // hundred bytes a second can keep the write waiting longer than the
-    // time-out although it keeps taking bytes; what it has taken shows in
-    // the bytes still queued, which then count as progress.
+    // than the time-out since it last took anything, and not past a
+    // Ctrl-Break. A pipe makes room for the writer only a page at a time,
+    // so a spooler that reads a few hundred bytes a second can keep the
+    // write waiting longer than the time-out although it keeps taking
+    // bytes; what it has taken shows in the bytes still queued, which then
+    // count as progress.
+    if (!waited) {
+      waited = true;
+      if (beforeWait_) {
+        beforeWait_();
+      }
+    }
+    if (breakNoted()) {
+      return PrinterResult{sent, PrinterStatus::Interrupted};
+    }
     if (fdIsPipe_) {
       const int queued = queuedBytes(fd_);
       if (queued >= 0 && lastQueued >= 0 && queued < lastQueued) {
@@ -180,18 +279,36 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
     }
     const auto left = busyTimeout_ - (SteadyClock::now() - lastProgress);
     if (left <= SteadyClock::duration::zero()) {
-      result.status = PrinterStatus::TimeOut;
-      return result;
+      return failure(
+          PrinterStatus::TimeOut, sent,
+          "took nothing for " +
+              std::to_string(std::chrono::ceil<std::chrono::seconds>(busyTimeout_).count()) + " s");
     }
-    pollfd ready{fd_, POLLOUT, 0};
-    if (::poll(&ready, 1, pollTimeoutMs(left)) < 0 && errno != EINTR) {
-      result.status = PrinterStatus::IoError;
-      return result;
+    waitFor.assign(1, pollfd{fd_, POLLOUT, 0});
+    int timeoutMs = pollTimeoutMs(left);
+    if (watchFdsQuiet) {
+      timeoutMs = std::min(timeoutMs, breakRecheckMs);
+    } else {
+      for (int watched : breakWatch_.fds) {
+        waitFor.push_back(pollfd{watched, POLLIN, 0});
+      }
     }
-    // Whatever poll said (ready, timed out, or an error condition such as
-    // the reader having gone), the next write tells what it means.
+    if (::poll(waitFor.data(), waitFor.size(), timeoutMs) < 0 && errno != EINTR) {
+      return failure(PrinterStatus::IoError, sent, std::strerror(errno));
+    }
+    for (std::size_t i = 1; i < waitFor.size(); ++i) {
+      if (waitFor[i].revents != 0) {
+        if (breakNoted()) {
+          return PrinterResult{sent, PrinterStatus::Interrupted};
+        }
+        watchFdsQuiet = true;
+      }
+    }
+    // Whatever poll said about the printer (ready, timed out, or an error
+    // condition such as the reader having gone), the next write tells what
+    // it means.
   }
-  return result;
+  return PrinterResult{sent, PrinterStatus::Ready};
 }
 
 void Lpt1Printer::close() {

@@ -2,17 +2,26 @@
 // byte for byte. A sysop who wants paper points LPT1 at the printer device
 // (a symlink) or at a named pipe that a spooler reads; left alone it is a
 // plain file that collects the report. Adapter of PrinterPort: POSIX open,
-// write and poll on that file.
+// fstat, write and poll on that file, ioctl(FIONREAD) on a pipe and
+// ioctl(TIOCGDEV) on a terminal.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/devices.h"
 
 namespace quotaman {
+
+// True when both descriptors lead to the same terminal, under whatever
+// names: /dev/tty, /dev/pts/3 and a second open of either are one terminal.
+bool isSameTerminal(int fd, int otherFd);
 
 class Lpt1Printer : public PrinterPort {
  public:
@@ -22,26 +31,59 @@ class Lpt1Printer : public PrinterPort {
   // timed out.
   static constexpr std::chrono::milliseconds defaultBusyTimeout{10'000};
 
+  // Where the report must never go. Both are checked on the file LPT1 leads
+  // to once it is open, by its identity, so that no link, hard link or case
+  // of a name leads around them: LPT1 that is the board's USERS
+  // (isUsersFile, given the device and inode of the opened LPT1) or the
+  // terminal the screen is drawn on (screenFd; a printer on another
+  // terminal line stays a printer) is a printer that cannot be opened, an
+  // I/O error, and nothing is written to it.
+  struct Refused {
+    std::function<bool(dev_t, ino_t)> isUsersFile;
+    int screenFd = -1;
+  };
+
+  // What ends a wait for a busy printer early: Ctrl-Break. The descriptors
+  // are polled beside the printer; when one is readable, breakNoted says
+  // whether Ctrl-Break was pressed (it may take what it reads).
+  struct BreakWatch {
+    std::vector<int> fds;
+    std::function<bool()> breakNoted;
+  };
+
   explicit Lpt1Printer(std::string path = "LPT1",
                        std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
   ~Lpt1Printer() override;
   Lpt1Printer(const Lpt1Printer&) = delete;
   Lpt1Printer& operator=(const Lpt1Printer&) = delete;
 
+  void refuse(Refused refused) { refused_ = std::move(refused); }
+  void watchBreak(BreakWatch watch) { breakWatch_ = std::move(watch); }
+
   // Opens the file for appending at the first call, never before, so a run
   // that prints nothing leaves no LPT1 behind. The failures the system
   // reports become the printer's own: a full disk or device is out of
   // paper, a pipe without a reader or a printer that stays busy is a
-  // time-out, everything else an I/O error.
+  // time-out, everything else an I/O error; the result's detail says what
+  // the system said. Ctrl-Break during a wait for a busy printer ends the
+  // send with Interrupted.
   PrinterResult send(std::span<const std::uint8_t> bytes) override;
   void close() override;
+  void setBeforeWait(std::function<void()> beforeWait) override {
+    beforeWait_ = std::move(beforeWait);
+  }
 
  private:
-  PrinterStatus open();
+  PrinterResult open();
   PrinterResult write(std::span<const std::uint8_t> bytes);
+  PrinterResult failure(PrinterStatus status, std::size_t bytesSent, std::string why) const;
+  bool breakNoted() const { return breakWatch_.breakNoted && breakWatch_.breakNoted(); }
 
   std::string path_;
   std::chrono::milliseconds busyTimeout_;
+  Refused refused_;
+  BreakWatch breakWatch_;
+  std::function<void()> beforeWait_;
   int fd_ = -1;
   bool sigpipeIgnored_ = false;  // looked up when LPT1 is opened
   bool fdIsPipe_ = false;        // LPT1 is a named pipe to a spooler

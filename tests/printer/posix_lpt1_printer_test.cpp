@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "records/posix_users_file.h"
 #include "support/fake_devices.h"
 #include "support/scratch_files.h"
+#include "support/users_files.h"
 
 namespace quotaman {
 namespace {
@@ -175,6 +179,7 @@ TEST(Lpt1Printer, WhatTheSystemReportsBecomesThePrinterStatus) {
     const char* name;
     std::function<std::string(const TempDir&)> makeLpt1;  // returns its path
     PrinterStatus expected;
+    const char* detail;  // after the path and ": "
   };
   const Case cases[] = {
       {"a full device is out of paper",
@@ -182,29 +187,32 @@ TEST(Lpt1Printer, WhatTheSystemReportsBecomesThePrinterStatus) {
          std::filesystem::create_symlink("/dev/full", dir.file("LPT1"));
          return dir.file("LPT1");
        },
-       PrinterStatus::OutOfPaper},
+       PrinterStatus::OutOfPaper, "No space left on device"},
       {"a directory cannot be written: I/O error",
        [](const TempDir& dir) {
          std::filesystem::create_directory(dir.file("LPT1"));
          return dir.file("LPT1");
        },
-       PrinterStatus::IoError},
+       PrinterStatus::IoError, "Is a directory"},
       {"a path that leads nowhere: I/O error",
-       [](const TempDir& dir) { return dir.file("no-such-folder/LPT1"); }, PrinterStatus::IoError},
+       [](const TempDir& dir) { return dir.file("no-such-folder/LPT1"); }, PrinterStatus::IoError,
+       "No such file or directory"},
       {"a named pipe that nobody reads is not ready: time-out",
        [](const TempDir& dir) {
          EXPECT_EQ(::mkfifo(dir.file("LPT1").c_str(), 0600), 0);
          return dir.file("LPT1");
        },
-       PrinterStatus::TimeOut},
+       PrinterStatus::TimeOut, "No such device or address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    Lpt1Printer printer(c.makeLpt1(dir), testTimeout);
+    const std::string path = c.makeLpt1(dir);
+    Lpt1Printer printer(path, testTimeout);
     const PrinterResult result = printer.send(bytesOf("HEADER"));
     EXPECT_EQ(result.status, c.expected);
     EXPECT_EQ(result.bytesSent, 0u);
+    EXPECT_EQ(result.detail, path + ": " + c.detail);
   }
 }
 
@@ -280,6 +288,235 @@ TEST(Lpt1Printer, APrinterThatTakesNothingForTheTimeOutTimesOut) {
   EXPECT_GE(waited, testTimeout) << "gave up before the printer had its time";
 }
 
+TEST(Lpt1Printer, ABusyPrinterHasTheScreenDrawnOnceBeforeTheWait) {
+  TempDir dir;
+  PipeReader spooler(dir.file("LPT1"));
+  const std::size_t capacity = spooler.shrink();
+  Lpt1Printer printer(dir.file("LPT1"), testTimeout);
+  int beforeWaits = 0;
+  printer.setBeforeWait([&] { ++beforeWaits; });
+  EXPECT_EQ(printer.send(bytesOf(pattern(capacity / 2))).status, PrinterStatus::Ready);
+  EXPECT_EQ(beforeWaits, 0) << "a printer with room takes the bytes at once";
+  EXPECT_EQ(printer.send(bytesOf(pattern(capacity))).status, PrinterStatus::TimeOut);
+  EXPECT_EQ(beforeWaits, 1) << "once before the first wait of a send, not at every poll";
+}
+
+// ---- Ctrl-Break during a wait --------------------------------------------------
+
+// The reading end of a pipe stands for the terminal's input; a byte written
+// into it is a key, or the note of a Ctrl-Break.
+class BreakSource {
+ public:
+  BreakSource() { EXPECT_EQ(::pipe(fds_), 0); }
+  ~BreakSource() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  BreakSource(const BreakSource&) = delete;
+  BreakSource& operator=(const BreakSource&) = delete;
+
+  Lpt1Printer::BreakWatch watch() {
+    return {{fds_[0]}, [this] {
+              ++looks_;
+              return pressed_.load();
+            }};
+  }
+  void typeKey() { EXPECT_EQ(::write(fds_[1], "k", 1), 1); }
+  void pressBreak() {
+    pressed_ = true;
+    EXPECT_EQ(::write(fds_[1], "b", 1), 1);
+  }
+  // Ctrl-Break noted without a byte to wake a wait: the watch must look
+  // again by itself.
+  void noteBreakQuietly() { pressed_ = true; }
+  int looks() const { return looks_; }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::atomic<bool> pressed_{false};
+  std::atomic<int> looks_{0};
+};
+
+TEST(Lpt1Printer, CtrlBreakEndsTheWaitForAStalledPrinterAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(BreakSource&)> during;  // on another thread, while the send waits
+  };
+  const Case cases[] = {
+      {"Ctrl-Break wakes the wait", [](BreakSource& source) { source.pressBreak(); }},
+      {"a key first, then Ctrl-Break noted without waking",
+       [](BreakSource& source) {
+         source.typeKey();
+         std::this_thread::sleep_for(50ms);
+         source.noteBreakQuietly();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    PipeReader spooler(dir.file("LPT1"));  // opened, and never read
+    const std::size_t capacity = spooler.shrink();
+    Lpt1Printer printer(dir.file("LPT1"));  // the full 10 s grace
+    BreakSource source;
+    printer.watchBreak(source.watch());
+    const auto start = std::chrono::steady_clock::now();
+    std::thread presser([&] {
+      std::this_thread::sleep_for(50ms);
+      c.during(source);
+    });
+    const PrinterResult result = printer.send(bytesOf(pattern(3 * capacity)));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    presser.join();
+    EXPECT_EQ(result.status, PrinterStatus::Interrupted);
+    EXPECT_EQ(result.bytesSent, spooler.readAll().size());
+    EXPECT_LT(waited, 2s) << "the wait went on after Ctrl-Break";
+  }
+}
+
+TEST(Lpt1Printer, AKeyDuringTheWaitIsNoBreakAndNoBusyLoop) {
+  TempDir dir;
+  PipeReader spooler(dir.file("LPT1"));
+  const std::size_t capacity = spooler.shrink();
+  constexpr auto timeout = 500ms;
+  Lpt1Printer printer(dir.file("LPT1"), timeout);
+  BreakSource source;
+  printer.watchBreak(source.watch());
+  source.typeKey();  // readable all through the wait, never a break
+  const PrinterResult result = printer.send(bytesOf(pattern(3 * capacity)));
+  EXPECT_EQ(result.status, PrinterStatus::TimeOut);
+  // Looked at again every 100 ms or so once the key was seen, not spinning.
+  EXPECT_GE(source.looks(), 2);
+  EXPECT_LE(source.looks(), 12);
+}
+
+// ---- Where the report must never go ----------------------------------------------
+
+TEST(Lpt1Printer, LPT1ThatIsTheBoardsUsersIsAPrinterThatCannotBeOpened) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> users;  // the case variants there, each with records
+    std::function<void(const TempDir&)> makeLpt1;
+    bool refused;
+  };
+  auto linkTo = [](const char* target) {
+    return
+        [target](const TempDir& dir) { std::filesystem::create_symlink(target, dir.file("LPT1")); };
+  };
+  const Case cases[] = {
+      {"a link to USERS", {"USERS"}, linkTo("USERS"), true},
+      {"a link to users, the only variant", {"users"}, linkTo("users"), true},
+      {"a link by another case to the one USERS", {"users"}, linkTo("./users"), true},
+      {"a hard link to USERS",
+       {"USERS"},
+       [](const TempDir& dir) {
+         ASSERT_EQ(::link(dir.file("USERS").c_str(), dir.file("LPT1").c_str()), 0);
+       },
+       true},
+      {"a link through the directory's full path",
+       {"Users"},
+       [](const TempDir& dir) {
+         std::filesystem::create_symlink(dir.file("Users"), dir.file("LPT1"));
+       },
+       true},
+      {"a link to a case variant that is not the one read",
+       {"USERS", "users"},
+       linkTo("users"),
+       false},
+      {"a plain LPT1", {"USERS"}, [](const TempDir&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const std::string& name : c.users) {
+      testing::writeFile(dir.file(name), testing::recordText(UserFields{name, 10, 1, 1, 1}));
+    }
+    // The first named is the one the run reads: bytes and time stamp stay.
+    const testing::UnchangedFileGuard guard(dir.file(c.users.front()));
+    c.makeLpt1(dir);
+    PosixUsersFile users(dir.path());
+    Lpt1Printer printer(dir.file("LPT1"), testTimeout);
+    printer.refuse({[&](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); }});
+    const PrinterResult result = printer.send(bytesOf("HEADER"));
+    if (c.refused) {
+      EXPECT_EQ(result.status, PrinterStatus::IoError);
+      EXPECT_EQ(result.bytesSent, 0u);
+      EXPECT_EQ(result.detail, dir.file("LPT1") + ": leads to the board's USERS file");
+    } else {
+      EXPECT_EQ(result.status, PrinterStatus::Ready);
+      EXPECT_EQ(readFile(dir.file("LPT1")).substr(readFile(dir.file("LPT1")).size() - 6), "HEADER");
+    }
+  }
+}
+
+// A link LPT1 -> USERS where no such file is there yet: the open makes the
+// file, which is then the USERS a run would read. It is refused and taken
+// back, so that it cannot hide the board's "users" from the next run.
+TEST(Lpt1Printer, AUsersMadeThroughALinkToNowhereIsRefusedAndTakenBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> users;
+  };
+  const Case cases[] = {
+      {"no USERS at all", {}},
+      {"the board's file is users", {"users"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const std::string& name : c.users) {
+      testing::writeFile(dir.file(name), testing::recordText(UserFields{name, 10, 1, 1, 1}));
+    }
+    std::filesystem::create_symlink("USERS", dir.file("LPT1"));
+    PosixUsersFile users(dir.path());
+    Lpt1Printer printer(dir.file("LPT1"), testTimeout);
+    printer.refuse({[&](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); }});
+    EXPECT_EQ(printer.send(bytesOf("HEADER")).status, PrinterStatus::IoError);
+    EXPECT_FALSE(testing::fileExists(dir.file("USERS"))) << "the file made through the link stays";
+  }
+
+  // A link to a file not there yet that is no USERS is still made, as ever.
+  TempDir dir;
+  std::filesystem::create_symlink("spool.txt", dir.file("LPT1"));
+  PosixUsersFile users(dir.path());
+  Lpt1Printer printer(dir.file("LPT1"), testTimeout);
+  printer.refuse({[&](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); }});
+  EXPECT_EQ(printer.send(bytesOf("HEADER")).status, PrinterStatus::Ready);
+  printer.close();
+  EXPECT_EQ(readFile(dir.file("spool.txt")), "HEADER");
+}
+
+TEST(Lpt1Printer, LPT1ThatIsTheScreensTerminalIsRefusedAnotherTerminalIsAPrinter) {
+  int screenMaster = -1;
+  int screenSlave = -1;
+  int serialMaster = -1;
+  int serialSlave = -1;
+  ASSERT_EQ(::openpty(&screenMaster, &screenSlave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(::openpty(&serialMaster, &serialSlave, nullptr, nullptr, nullptr), 0);
+  const std::string screenPath = ::ttyname(screenSlave);
+  const std::string serialPath = ::ttyname(serialSlave);
+  EXPECT_TRUE(isSameTerminal(screenSlave, screenSlave));
+  EXPECT_FALSE(isSameTerminal(screenSlave, serialSlave));
+  {
+    Lpt1Printer printer(screenPath, testTimeout);
+    printer.refuse({{}, screenSlave});
+    const PrinterResult result = printer.send(bytesOf("HEADER"));
+    EXPECT_EQ(result.status, PrinterStatus::IoError);
+    EXPECT_EQ(result.detail, screenPath + ": leads to the terminal the screen is drawn on");
+  }
+  {
+    Lpt1Printer printer(serialPath, testTimeout);
+    printer.refuse({{}, screenSlave});
+    EXPECT_EQ(printer.send(bytesOf("HEADER")).status, PrinterStatus::Ready);
+    printer.close();
+    char got[16] = {};
+    EXPECT_GT(::read(serialMaster, got, sizeof got), 0);
+    EXPECT_EQ(std::string(got).substr(0, 6), "HEADER");
+  }
+  for (int fd : {screenMaster, screenSlave, serialMaster, serialSlave}) {
+    ::close(fd);
+  }
+}
+
 // ---- Through the console -------------------------------------------------------
 
 TEST(Lpt1PrinterConsole, AFailureMidReportKeepsWhatWasPrintedAndRaisesItsError) {
@@ -301,9 +538,9 @@ TEST(Lpt1PrinterConsole, AFailureMidReportKeepsWhatWasPrintedAndRaisesItsError) 
   testing::ConsoleRig reference;
   reference.console.printText(OutputDevice::Printer, firstLine);
   reference.console.endLine(OutputDevice::Printer);
-  const std::size_t firstLineBytes = reference.printer.bytes().size();
+  const std::size_t firstLineBytes = reference.printed().size();
   reference.console.printText(OutputDevice::Printer, longItem);
-  const std::string wholeOutput = reference.printer.bytes();
+  const std::string wholeOutput = reference.printed();
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,13 +564,16 @@ TEST(Lpt1PrinterConsole, AFailureMidReportKeepsWhatWasPrintedAndRaisesItsError) 
 
     console.printText(OutputDevice::Printer, firstLine);
     console.endLine(OutputDevice::Printer);
+    console.flushPrinter();  // as before anything the screen shows
     std::string received;
     if (c.trouble == Trouble::SpoolerGone) {
       received = spooler->readAll();
       spooler->close();
     }
-    const std::optional<int> error =
-        runErrorOf([&] { console.printText(OutputDevice::Printer, longItem); });
+    const std::optional<int> error = runErrorOf([&] {
+      console.printText(OutputDevice::Printer, longItem);
+      console.flushPrinter();
+    });
     printer.close();
     limit.reset();
     if (spooler) {
