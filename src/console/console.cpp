@@ -33,14 +33,36 @@ ErrorNumber printerErrorNumber(PrinterStatus status) {
       return ErrorNumber::deviceIoError;
     case PrinterStatus::TimeOut:
     case PrinterStatus::Ready:
+    case PrinterStatus::Interrupted:
       break;
   }
   return ErrorNumber::printerTimeOut;
 }
 
+// " 19 " as "19".
+std::string_view trimmed(std::string_view form) {
+  const std::size_t first = form.find_first_not_of(' ');
+  const std::size_t last = form.find_last_not_of(' ');
+  return first == std::string_view::npos ? std::string_view()
+                                         : form.substr(first, last - first + 1);
+}
+
 }  // namespace
 
-Console::Console(ConsolePorts ports) : ports_(ports) {}
+Console::Console(ConsolePorts ports, std::size_t printerBatchBytes)
+    : ports_(ports), printerBatchBytes_(printerBatchBytes) {
+  printerBatch_.reserve(printerBatchBytes_ + startPrinterWidth + 4);
+  // A printer may keep the program waiting; what the screen shows by then
+  // must be visible during the wait.
+  ports_.printer.setBeforeWait([this] {
+    printerHasWaited_ = true;
+    ports_.display.present(screen_, DrawReason::Wait);
+  });
+}
+
+Console::~Console() {
+  ports_.printer.setBeforeWait({});
+}
 
 // ---- Output items ----------------------------------------------------------
 
@@ -66,6 +88,8 @@ void Console::writeItem(OutputDevice device, std::string_view bytes) {
 }
 
 void Console::writeScreenItem(std::string_view bytes) {
+  // What went to the printer before this item is printed before it shows.
+  flushPrinter();
   // An item that does not fit into the rest of the row starts on the next
   // one, whole; even from column 1 when it is longer than a row.
   const auto room = static_cast<std::size_t>(screenColumns - (screen_.cursorColumn() - 1));
@@ -83,50 +107,65 @@ void Console::writeRaw(std::string_view bytes) {
 }
 
 void Console::writePrinterItem(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + 4);
   int column = printerColumn_;
   if (column + static_cast<int>(bytes.size()) > printerWidth_) {
-    out += "\r\n";
+    printerBatch_ += "\r\n";
     column = 0;
   }
   for (char byte : bytes) {
-    out += byte;
+    printerBatch_ += byte;
     if (++column >= printerWidth_) {
       // A character that fills the line ends it at once.
-      out += "\r\n";
+      printerBatch_ += "\r\n";
       column = 0;
     }
   }
-  sendToPrinter(out);
   printerColumn_ = column;
+  holdForPrinter({});
 }
 
 void Console::endLine(OutputDevice device) {
   if (device == OutputDevice::Screen) {
+    flushPrinter();
     screen_.endLine();
     ports_.display.present(screen_, DrawReason::Output);
     return;
   }
-  sendToPrinter("\r\n");
   printerColumn_ = 0;
+  holdForPrinter("\r\n");
 }
 
-void Console::sendToPrinter(std::string_view bytes) {
-  if (bytes.empty()) {
+void Console::holdForPrinter(std::string_view bytes) {
+  printerBatch_ += bytes;
+  if (printerBatch_.size() >= printerBatchBytes_) {
+    flushPrinter();
+  }
+}
+
+void Console::flushPrinter() {
+  if (printerBatch_.empty()) {
     return;
   }
-  // A printer may keep the program waiting; what the screen shows by then
-  // must already be visible.
-  ports_.display.present(screen_, DrawReason::Wait);
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const PrinterResult result = ports_.printer.send({data, bytes.size()});
-  if (result.status != PrinterStatus::Ready) {
-    throw RunError(printerErrorNumber(result.status));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(printerBatch_.data());
+  PrinterResult result = ports_.printer.send({data, printerBatch_.size()});
+  // Sent or not, none of it is sent again: after a failure nothing more
+  // goes to the printer.
+  printerBatch_.clear();
+  switch (result.status) {
+    case PrinterStatus::Ready:
+      return;
+    case PrinterStatus::Interrupted:
+      endOnBreak();
+    case PrinterStatus::OutOfPaper:
+    case PrinterStatus::IoError:
+    case PrinterStatus::TimeOut:
+      break;
   }
+  throw RunError(printerErrorNumber(result.status), result.detail);
 }
 
 void Console::nextZone() {
+  flushPrinter();
   const int column = screen_.cursorColumn();
   if (column >= lastZoneStart) {
     screen_.endLine();
@@ -142,6 +181,7 @@ void Console::nextZone() {
 // ---- Screen ----------------------------------------------------------------
 
 void Console::clearScreen() {
+  flushPrinter();
   screen_.clear();
   ports_.display.present(screen_, DrawReason::Output);
 }
@@ -157,6 +197,7 @@ void Console::setColors(int foreground, int background) {
 // ---- Tones -----------------------------------------------------------------
 
 void Console::beep() {
+  flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
   ports_.tones.handOver(beepTone);
 }
@@ -172,6 +213,7 @@ void Console::tone(double frequencyHz, double durationTicks) {
   const int divider = std::max(1, static_cast<int>(timerClockHz / frequencyHz));
   const std::int64_t units = std::max<std::int64_t>(
       1, static_cast<std::int64_t>(std::nearbyint(durationTicks * unitsPerTick)));
+  flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
   ports_.tones.handOver(Tone{divider, units});
 }
@@ -179,6 +221,9 @@ void Console::tone(double frequencyHz, double durationTicks) {
 // ---- Clock -----------------------------------------------------------------
 
 std::string Console::dateText() {
+  if (printerHasWaited_) {
+    flushPrinter();
+  }
   const std::tm now = ports_.clock.localTime();
   char text[48];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday,
@@ -187,6 +232,9 @@ std::string Console::dateText() {
 }
 
 std::string Console::timeText() {
+  if (printerHasWaited_) {
+    flushPrinter();
+  }
   const std::tm now = ports_.clock.localTime();
   char text[48];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
@@ -212,6 +260,7 @@ float Console::inputNumber(std::string_view prompt, PromptForm form) {
 }
 
 std::string Console::readPromptedEntry(std::string_view prompt, PromptForm form) {
+  flushPrinter();
   writeRaw(prompt);
   if (form == PromptForm::Question) {
     writeRaw("? ");
@@ -266,6 +315,8 @@ std::string Console::readEntry() {
 
 void Console::honourBreak() {
   if (ports_.keyboard.breakPending()) {
+    // The items before this one were printed before the break.
+    flushPrinter();
     endOnBreak();
   }
 }
@@ -275,22 +326,32 @@ void Console::endOnBreak() {
   normalEnd(exitCompleted);
 }
 
-void Console::normalEnd(int exitStatus) {
+void Console::normalEnd(int exitStatus, std::string failure) {
+  flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
   ports_.tones.drain();
   ports_.printer.close();
   ports_.display.present(screen_, DrawReason::Wait);
-  throw ProgramEnd{exitStatus};
+  throw ProgramEnd{exitStatus, std::move(failure)};
 }
 
-void Console::fatalErrorReport(float errorNumber, float location) {
+void Console::fatalErrorReport(float errorNumber, float location, std::string_view cause) {
+  flushPrinter();
+  std::string failure = "error ";
+  failure += trimmed(numberForm(errorNumber));
+  failure += " at ";
+  failure += trimmed(numberForm(location));
+  if (!cause.empty()) {
+    failure += ": ";
+    failure += cause;
+  }
   screen_.setAttribute(startAttribute);
   screen_.endLine();
   writeRaw("Error");
   writeRaw(numberForm(errorNumber));
   writeRaw(" at pgm-ctr:");
   writeRaw(numberForm(location));
-  normalEnd(exitFailed);
+  normalEnd(exitFailed, std::move(failure));
 }
 
 }  // namespace quotaman

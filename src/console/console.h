@@ -33,8 +33,18 @@ class Console {
  public:
   static constexpr int maxEntryLength = 255;
   static constexpr int startPrinterWidth = 80;
+  // Printer items are held back and sent together: at the latest when this
+  // many bytes are waiting, and always before anything else can be seen or
+  // heard, before a wait for a key, before USERS is opened and at the end
+  // (flushPrinter). One page of a pipe: a spooler gets its lines promptly,
+  // and the program runs at most a page ahead of a printer that fails.
+  static constexpr std::size_t defaultPrinterBatchBytes = 4096;
 
-  explicit Console(ConsolePorts ports);
+  // A printerBatchBytes of 0 sends every item on its own.
+  explicit Console(ConsolePorts ports, std::size_t printerBatchBytes = defaultPrinterBatchBytes);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // ---- Output items; each is one item under the line-width rule ---------
   void printText(OutputDevice device, std::string_view text);
@@ -62,18 +72,26 @@ class Console {
 
   // ---- Printer -----------------------------------------------------------
   void setPrinterWidth(std::string_view deviceName, int width);
+  // Sends the printer items held back. A printer that fails raises its
+  // RunError here, as it would have at the item that failed; nothing of the
+  // items after that byte goes out. Ctrl-Break pressed while the program
+  // waits for a busy printer ends the program (normalEnd, status 0).
+  void flushPrinter();
 
   // ---- Entries -----------------------------------------------------------
   std::string inputText(std::string_view prompt, PromptForm form);
   float inputNumber(std::string_view prompt, PromptForm form);
 
   // ---- Ends --------------------------------------------------------------
-  // Plays out the queued tones, closes the printer, draws the last frame and
-  // throws ProgramEnd with the status for main to exit with.
-  [[noreturn]] void normalEnd(int exitStatus = exitCompleted);
+  // Sends what the printer still has to get, plays out the queued tones,
+  // closes the printer, draws the last frame and throws ProgramEnd with the
+  // status for main to exit with and, after an error, what failed.
+  [[noreturn]] void normalEnd(int exitStatus = exitCompleted, std::string failure = {});
   // "Error 19  at pgm-ctr: 5196 " in light grey on black on a new row, then
-  // the normal end with the failed-run status.
-  [[noreturn]] void fatalErrorReport(float errorNumber, float location);
+  // the normal end with the failed-run status; `cause` is what failed, for
+  // the ProgramEnd ("error 19 at 5196: " and the cause).
+  [[noreturn]] void fatalErrorReport(float errorNumber, float location,
+                                     std::string_view cause = {});
 
   const PcScreen& screen() const { return screen_; }
   int printerColumn() const { return printerColumn_; }
@@ -85,7 +103,7 @@ class Console {
   void writeItem(OutputDevice device, std::string_view bytes);
   void writeScreenItem(std::string_view bytes);
   void writePrinterItem(std::string_view bytes);
-  void sendToPrinter(std::string_view bytes);
+  void holdForPrinter(std::string_view bytes);
   void writeRaw(std::string_view bytes);  // at the cursor, no line-width rule
   std::string readEntry();
   std::string readPromptedEntry(std::string_view prompt, PromptForm form);
@@ -94,6 +112,12 @@ class Console {
   PcScreen screen_;
   int printerColumn_ = 0;
   int printerWidth_ = startPrinterWidth;
+  std::size_t printerBatchBytes_;
+  std::string printerBatch_;  // printer items not yet sent
+  // The printer has kept the program waiting at least once: from then on
+  // what is held back is sent before the clock is read, so that a slow
+  // printer's header shows the time it is printed at.
+  bool printerHasWaited_ = false;
 };
 
 }  // namespace quotaman

@@ -1,5 +1,7 @@
 #include "run/run_driver.h"
 
+#include <optional>
+
 #include "records/record_scanner.h"
 #include "records/users_file.h"
 #include "report/detail_line.h"
@@ -47,6 +49,9 @@ void RunDriver::produceReport() {
   ReportMenu::chooseReport(console_, settings_, choice_);
   const ReportOutput output{console_, settings_, choice_, counters_};
   PrinterPager::firstHeader(output);
+  // The header is on paper before USERS is opened (or made), and a printer
+  // that fails there fails before it.
+  console_.flushPrinter();
 
   // USERS is opened only now, after the menu, whatever the output; the file
   // closes itself should the run end early.
@@ -65,15 +70,25 @@ void RunDriver::produceReport() {
 }
 
 void RunDriver::errorTrap(const RunError& error) {
-  if (error.error() == ErrorNumber::deviceIoError) {
+  // Printer lines the console still holds were printed before the failure
+  // as far as the run goes: should the printer fail in them, that failure
+  // came first and is the one handled.
+  std::optional<RunError> printerFailure;
+  try {
+    console_.flushPrinter();
+  } catch (const RunError& failure) {
+    printerFailure = failure;
+  }
+  const RunError& first = printerFailure ? *printerFailure : error;
+  if (first.error() == ErrorNumber::deviceIoError) {
     console_.printText(OutputDevice::Screen, "Cannot be executed while shelled to DOS");
     console_.endLine(OutputDevice::Screen);
-    console_.normalEnd(exitFailed);
+    console_.normalEnd(exitFailed, first.what());
   }
   // The trap has nothing to do for any other error, and a handler that ends
   // without resuming is itself an error: the program stops with its report.
   console_.fatalErrorReport(static_cast<float>(ErrorNumber::handlerEndedWithoutResume),
-                            trapEndLocation);
+                            trapEndLocation, first.what());
 }
 
 }  // namespace quotaman

@@ -44,9 +44,13 @@ class RunError : public std::runtime_error {
 };
 
 // Thrown by Console::normalEnd once the tones have played and the files are
-// closed. main turns it into the process's exit status.
+// closed. main turns it into the process's exit status, and after an error
+// ending tells what failed where the screen cannot be seen.
 struct ProgramEnd {
   int exitStatus = 0;
+  // "error 19 at 5196: LPT1: No space left on device"; empty after a
+  // complete run and after Ctrl-Break.
+  std::string failure = {};
 };
 
 // Exit statuses. A run that ended in the error trap is a failed run.

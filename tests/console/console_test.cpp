@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/fake_devices.h"
@@ -235,7 +236,7 @@ TEST(ConsolePrinter, LinesEndInCrLfAndTheWidthRuleBreaksThem) {
     ConsoleRig rig;
     for (const std::string& item : c.items) rig.console.printText(Printer, item);
     rig.console.endLine(Printer);
-    EXPECT_EQ(rig.printer.bytes(), c.bytes);
+    EXPECT_EQ(rig.printed(), c.bytes);
     EXPECT_EQ(rig.console.printerColumn(), 0);
   }
 }
@@ -245,7 +246,7 @@ TEST(ConsolePrinter, NameBytesGoOutUnchangedAndNothingReachesTheScreen) {
   const std::string name("\x01\x1b[31m\xb0\xff\0end", 10);
   rig.console.printText(Printer, name);
   rig.console.printNumber(Printer, -3);
-  EXPECT_EQ(rig.printer.bytes(), name + "-3 ");
+  EXPECT_EQ(rig.printed(), name + "-3 ");
   EXPECT_EQ(screenText(rig.console.screen()), "");
 }
 
@@ -258,20 +259,155 @@ TEST(ConsolePrinter, FailuresRaiseTheirNumbersAndAbandonTheRestOfTheItem) {
                         Case{PrinterStatus::TimeOut, 24}}) {
     SCOPED_TRACE(c.number);
     ConsoleRig rig;
-    rig.printer.failAfter(7, c.status);
+    rig.printer.failAfter(7, c.status, "LPT1: what the system said");
     rig.console.printText(Printer, "first");
     rig.console.endLine(Printer);
-    EXPECT_EQ(runErrorOf([&] { rig.console.printText(Printer, "second"); }), c.number);
+    rig.console.printText(Printer, "second");
+    rig.console.endLine(Printer);
+    try {
+      rig.console.flushPrinter();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.number(), c.number);
+      EXPECT_STREQ(error.what(), "LPT1: what the system said");
+    }
     EXPECT_EQ(rig.printer.bytes(), "first\r\n") << "what was printed stays printed";
+    rig.printer.failAfter(100, c.status);
+    rig.console.printText(Printer, "third");
+    EXPECT_EQ(rig.printed(), "first\r\nthird") << "the rest of the failed send is not sent again";
   }
+}
+
+// Printer items are sent together, and always before anything else shows,
+// sounds or waits: a printer failure then shows at the same point of what
+// the sysop sees as it would have item by item, before the next thing.
+TEST(ConsolePrinter, HeldBackItemsGoOutBeforeAnythingElseIsSeenOrHeard) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> next;
+  };
+  const Case cases[] = {
+      {"a screen item", [](Console& console) { console.printText(Screen, "shown"); }},
+      {"a number on the screen", [](Console& console) { console.printNumber(Screen, 5); }},
+      {"a line end on the screen", [](Console& console) { console.endLine(Screen); }},
+      {"a print zone step", [](Console& console) { console.nextZone(); }},
+      {"the clearing of the screen", [](Console& console) { console.clearScreen(); }},
+      {"a prompt", [](Console& console) { console.inputText("ANSWER", PromptForm::Question); }},
+      {"a beep", [](Console& console) { console.beep(); }},
+      {"a tone", [](Console& console) { console.tone(440, 2); }},
+      {"the normal end", [](Console& console) { console.normalEnd(); }},
+      {"the fatal-error report", [](Console& console) { console.fatalErrorReport(19, 5196); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRig sent;
+    sent.console.printText(Printer, "first");
+    sent.console.endLine(Printer);
+    EXPECT_EQ(sent.printer.sends(), 0) << "held back";
+    sent.keyboard.typeLine("");
+    exitStatusOf([&] { c.next(sent.console); });
+    EXPECT_EQ(sent.printer.sends(), 1);
+    EXPECT_EQ(sent.printer.bytes(), "first\r\n");
+
+    ConsoleRig failed;
+    failed.printer.failAfter(3, PrinterStatus::OutOfPaper);
+    failed.console.printText(Screen, "before");
+    failed.console.printText(Printer, "first");
+    const std::uint64_t revision = failed.console.screen().revision();
+    EXPECT_EQ(runErrorOf([&] { c.next(failed.console); }), 27);
+    EXPECT_EQ(failed.printer.bytes(), "fir");
+    EXPECT_EQ(failed.console.screen().revision(), revision) << "the screen changed";
+    EXPECT_TRUE(failed.tones.tones().empty()) << "a tone sounded";
+    EXPECT_EQ(failed.keyboard.waits(), 0) << "a key was waited for";
+    EXPECT_EQ(failed.tones.drains(), 0) << "the end began";
+  }
+}
+
+TEST(ConsolePrinter, ABatchGoesOutWhenItIsFullOrAtOnceWithoutBatching) {
+  const std::string line(78, 'x');  // with its line end, 80 bytes
+  ConsoleRig rig;
+  int linesInFirstSend = 0;
+  for (int i = 1; i <= 60 && rig.printer.sends() == 0; ++i) {
+    rig.console.printText(Printer, line);
+    rig.console.endLine(Printer);
+    linesInFirstSend = i;
+  }
+  EXPECT_EQ(rig.printer.sends(), 1);
+  // 4096 bytes are reached by the text of the 52nd line: 51 x 80 + 78.
+  EXPECT_EQ(linesInFirstSend, 52);
+  EXPECT_EQ(rig.printer.bytes().size(), 51u * 80u + 78u);
+
+  testing::ScriptedKeyboard keyboard;
+  testing::CapturePrinter printer;
+  testing::FakeToneOutput tones;
+  testing::FixedClock clock;
+  testing::CountingDisplay display;
+  Console itemByItem(ConsolePorts{display, keyboard, printer, tones, clock}, 0);
+  itemByItem.printText(Printer, "a");
+  itemByItem.printText(Printer, "b");
+  itemByItem.endLine(Printer);
+  EXPECT_EQ(printer.sends(), 3);
+  EXPECT_EQ(printer.bytes(), "ab\r\n");
+}
+
+// Ctrl-Break while the program waits for a busy printer ends the run as at
+// any item: exit status 0, the tones played out, nothing more printed.
+TEST(ConsolePrinter, CtrlBreakDuringAPrinterWaitEndsTheProgram) {
+  ConsoleRig rig;
+  rig.printer.failAfter(4, PrinterStatus::Interrupted);
+  rig.keyboard.type("typed ahead");
+  rig.console.printText(Printer, "first");
+  rig.console.printText(Printer, "second");
+  EXPECT_EQ(exitStatusOf([&] { rig.console.printText(Screen, "never shown"); }), exitCompleted);
+  EXPECT_EQ(rig.printer.bytes(), "firs");
+  EXPECT_EQ(screenText(rig.console.screen()), "");
+  EXPECT_EQ(rig.tones.drains(), 1);
+  EXPECT_EQ(rig.printer.closes(), 1);
+  EXPECT_EQ(rig.keyboard.keysLeft(), 0u) << "type-ahead discarded";
+}
+
+// The screen is drawn when the printer is about to keep the program
+// waiting, and not for every printer item.
+TEST(ConsolePrinter, TheScreenIsDrawnBeforeAPrinterWaitNotForEveryItem) {
+  ConsoleRig rig;
+  rig.console.printText(Screen, "scanning");
+  for (int i = 0; i < 30; ++i) {
+    rig.console.printText(Printer, "item");
+  }
+  rig.console.flushPrinter();
+  EXPECT_EQ(rig.display.waits(), 0) << "a printer that takes everything at once";
+
+  rig.printer.setBusy(true);
+  rig.console.printText(Printer, "item");
+  rig.console.flushPrinter();
+  ASSERT_EQ(rig.display.waits(), 1);
+  EXPECT_EQ(rowText(rig.display.waitScreens().back(), 1), "scanning");
+}
+
+// Once the printer has kept the program waiting, a header's clock is read
+// after what comes before it has been printed, as the time it is printed at.
+TEST(ConsolePrinter, AfterAPrinterWaitTheClockIsReadOnceTheItemsBeforeItAreOut) {
+  ConsoleRig rig;
+  rig.console.printText(Printer, "early");
+  rig.console.dateText();
+  EXPECT_EQ(rig.printer.sends(), 0) << "a printer that never waited need not be waited for";
+  rig.printer.setBusy(true);
+  rig.console.flushPrinter();
+  rig.console.printText(Printer, "header");
+  rig.console.timeText();
+  EXPECT_EQ(rig.printer.bytes(), "earlyheader");
+  rig.console.printText(Printer, "page 2");
+  rig.console.dateText();
+  EXPECT_EQ(rig.printer.bytes(), "earlyheaderpage 2");
 }
 
 TEST(ConsolePrinter, PrinterWidthIsSetForLpt1Only) {
   ConsoleRig rig;
   rig.console.setPrinterWidth("LPT2:", 10);
   rig.console.printText(Printer, std::string(20, 'x'));
-  EXPECT_EQ(rig.printer.bytes(), std::string(20, 'x')) << "LPT1 kept its width of 80";
+  EXPECT_EQ(rig.printed(), std::string(20, 'x')) << "LPT1 kept its width of 80";
   rig.console.setPrinterWidth("LPT1:", 80);
+  rig.console.flushPrinter();
   EXPECT_EQ(rig.printer.sends(), 1) << "setting the width sends nothing";
 }
 
@@ -309,6 +445,26 @@ TEST(ConsoleEnds, FatalErrorReportIsLightGreyOnANewRowAndAFailedRun) {
     EXPECT_EQ(rig.console.screen().cursorColumn(), 28) << "no end of line after the report";
     EXPECT_EQ(rig.tones.drains(), 1);
   }
+}
+
+// What an error ending reports as its failure, for main to tell where the
+// screen cannot be seen; nothing after a complete run.
+TEST(ConsoleEnds, AnErrorEndingCarriesWhatFailed) {
+  auto failureOf = [](const std::function<void(Console&)>& end) {
+    ConsoleRig rig;
+    try {
+      end(rig.console);
+    } catch (const ProgramEnd& programEnd) {
+      return programEnd.failure;
+    }
+    return std::string("no end");
+  };
+  EXPECT_EQ(failureOf([](Console& c) { c.fatalErrorReport(19, 5196, "LPT1: Broken pipe"); }),
+            "error 19 at 5196: LPT1: Broken pipe");
+  EXPECT_EQ(failureOf([](Console& c) { c.fatalErrorReport(19, 5196); }), "error 19 at 5196");
+  EXPECT_EQ(failureOf([](Console& c) { c.normalEnd(exitFailed, "USERS: Permission denied"); }),
+            "USERS: Permission denied");
+  EXPECT_EQ(failureOf([](Console& c) { c.normalEnd(); }), "");
 }
 
 TEST(ConsoleEnds, CtrlBreakEndsAtTheNextItemWithoutWritingIt) {

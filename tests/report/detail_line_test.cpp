@@ -71,7 +71,7 @@ TEST(DetailLine, ItemsAndOverflowOnBothDevices) {
     rig.counters.screenLine = 1;
     DetailLine(rig.output, c.recordNumber, c.user, c.userRatio);
 
-    EXPECT_EQ(rig.devices.printer.bytes(), c.printed);
+    EXPECT_EQ(rig.devices.printed(), c.printed);
     EXPECT_EQ(screenText(rig.devices.console.screen()), c.shown);
     EXPECT_EQ(rig.devices.console.screen().cursorRow(), c.cursorRow);
     EXPECT_EQ(rig.devices.console.screen().cursorColumn(), 1);
@@ -108,7 +108,7 @@ TEST(DetailLine, OutputModeChoosesDevices) {
     EXPECT_EQ(rig.counters.screenPage, c.screen ? 2 : 0);
     if (c.printer) {
       // 20 lines fit on the first sheet; header, 40 lines, count, feed.
-      EXPECT_EQ(printerLines(rig.devices.printer.bytes()).size(), 132u);
+      EXPECT_EQ(printerLines(rig.devices.printed()).size(), 132u);
       EXPECT_EQ(rig.counters.printerLine, 49);
     } else {
       EXPECT_EQ(rig.devices.printer.sends(), 0);
@@ -136,7 +136,7 @@ TEST(DetailLine, PrinterGetsTheLineBeforeTheScreenWaits) {
   rig.devices.keyboard.pressBreak();
   EXPECT_EQ(exitStatusOf([&] { show(16); }), exitCompleted);
 
-  const std::vector<std::string> lines = printerLines(rig.devices.printer.bytes());
+  const std::vector<std::string> lines = printerLines(rig.devices.printed());
   ASSERT_EQ(lines.size(), 8u + 2u * 16u);
   EXPECT_EQ(lines[8 + 2 * 15].substr(0, 4), "  16");
   EXPECT_EQ(rowText(rig.devices.console.screen(), 22).substr(0, 4), "  15");

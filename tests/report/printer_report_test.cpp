@@ -126,7 +126,7 @@ TEST(PrinterReport, SmallReportsPrintExactBytes) {
     ReportRig rig("P", false, c.ratioLimit);
     rig.choice.reportTitle = c.reportTitle;
     printReport(rig, c.selected, c.recordsScanned);
-    EXPECT_EQ(rig.devices.printer.bytes(), c.expected);
+    EXPECT_EQ(rig.devices.printed(), c.expected);
     EXPECT_EQ(rig.devices.console.screen().revision(), 0u) << "the screen was touched";
     EXPECT_EQ(rig.devices.keyboard.waits(), 0);
   }
@@ -135,7 +135,7 @@ TEST(PrinterReport, SmallReportsPrintExactBytes) {
 TEST(PrinterReport, TwentyEighthRecordStartsSecondSheet) {
   ReportRig rig("P");
   printReport(rig, manyCallers(28), 28);
-  const std::vector<std::string> lines = printerLines(rig.devices.printer.bytes());
+  const std::vector<std::string> lines = printerLines(rig.devices.printed());
   // Three sheets: the report ends on the second, the feed runs out the third.
   ASSERT_EQ(lines.size(), 3u * 66u);
 
@@ -188,9 +188,9 @@ TEST(PrinterReport, FeedRunsPaperToTopOfSheetAfterNext) {
     ReportTrailer(rig.output, 100);
     EXPECT_EQ(rig.counters.printerLine, c.printerLineBeforeFeed);
 
-    const std::string beforeFeed = rig.devices.printer.bytes();
+    const std::string beforeFeed = rig.devices.printed();
     FinalPaperFeed(rig.output);
-    EXPECT_EQ(rig.devices.printer.bytes(), beforeFeed + lineEnds(c.feedLines));
+    EXPECT_EQ(rig.devices.printed(), beforeFeed + lineEnds(c.feedLines));
   }
 }
 
@@ -213,7 +213,7 @@ TEST(PrinterPager, PageBreakFillsTheSheetToLine66) {
     PrinterPager::pageBreak(rig.output);
     // The fill, the empty first row of the new sheet and the header; no
     // form feed and no other control character.
-    EXPECT_EQ(rig.devices.printer.bytes(), lineEnds(c.fillLines) + "\r\n" + header);
+    EXPECT_EQ(rig.devices.printed(), lineEnds(c.fillLines) + "\r\n" + header);
     EXPECT_EQ(rig.counters.printerLine, 8);
   }
 }
@@ -229,7 +229,7 @@ TEST(PrinterPager, FirstHeaderOnlyWhenPrinterInUse) {
     SCOPED_TRACE(c.letter);
     ReportRig rig(c.letter);
     PrinterPager::firstHeader(rig.output);
-    EXPECT_EQ(rig.devices.printer.bytes(), c.printed ? "\r\n" + header : "");
+    EXPECT_EQ(rig.devices.printed(), c.printed ? "\r\n" + header : "");
     EXPECT_EQ(rig.counters.printerLine, c.printed ? 8 : 0);
   }
 }
@@ -258,7 +258,7 @@ TEST(ReportHeader, EachHeaderShowsTheClockWhenItIsPrinted) {
   rig.devices.clock.set(2000, 1, 1, 0, 1, 30);
   show(28, 28);
 
-  const std::vector<std::string> lines = printerLines(rig.devices.printer.bytes());
+  const std::vector<std::string> lines = printerLines(rig.devices.printed());
   ASSERT_GT(lines.size(), 66u + 2u);
   EXPECT_EQ(lines[2], settingsAt("12-31-1999, 23:59:58")) << "first sheet";
   EXPECT_EQ(lines[66 + 2], settingsAt("01-01-2000, 00:01:30")) << "second sheet";
@@ -277,7 +277,7 @@ TEST(PrinterReport, UncountedSettingsLineLowersEachLaterSheetHeader) {
   ReportRig rig("P", false, 3.3f);
   rig.choice.reportTitle = lowUsersTitle;
   printReport(rig, manyCallers(28), 28);
-  const std::vector<std::string> lines = printerLines(rig.devices.printer.bytes());
+  const std::vector<std::string> lines = printerLines(rig.devices.printed());
   ASSERT_GT(lines.size(), 70u);
   EXPECT_EQ(lines[1], titleLine);
   EXPECT_EQ(lines[66], "") << "second sheet, row 1";

@@ -204,24 +204,24 @@ TEST(ReportTrailer, EnterIsReadAndTextIgnored) {
   EXPECT_EQ(screen.cursorRow(), 15);
   EXPECT_EQ(screen.cursorColumn(), 1);
   EXPECT_EQ(rig.devices.keyboard.keysLeft(), 0u);
-  EXPECT_EQ(rig.devices.printer.bytes(), "");
+  EXPECT_EQ(rig.devices.printed(), "");
 }
 
 TEST(ReportTrailer, PrinterCountLineComesAfterScreenEnter) {
   ReportRig rig("B");
   PrinterPager::firstHeader(rig.output);
   showCallers(rig, 1, 2);
-  const std::string beforeTrailer = rig.devices.printer.bytes();
+  const std::string beforeTrailer = rig.devices.printed();
 
   expectEndsAtKeyWait(rig, [&] { ReportTrailer(rig.output, 9); });
-  EXPECT_EQ(rig.devices.printer.bytes(), beforeTrailer) << "printed before ENTER";
+  EXPECT_EQ(rig.devices.printed(), beforeTrailer) << "printed before ENTER";
 
   ReportRig answered("B");
   PrinterPager::firstHeader(answered.output);
   showCallers(answered, 1, 2);
   answered.devices.keyboard.typeLine("");
   ReportTrailer(answered.output, 9);
-  EXPECT_EQ(answered.devices.printer.bytes(), beforeTrailer + " 9  USER records scanned.\r\n");
+  EXPECT_EQ(answered.devices.printed(), beforeTrailer + " 9  USER records scanned.\r\n");
   EXPECT_EQ(answered.counters.printerLine, 13);
 }
 

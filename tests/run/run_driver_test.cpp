@@ -327,14 +327,17 @@ TEST(RunDriver, CtrlBreakDuringTheScanEndsAtTheNextItem) {
   std::vector<UserFields> callers(30, UserFields{"VICTOR VIOLATOR", 10, 1, 1, 50});
   RunRig rig(callers);
   rig.answer("N", "P").keyboard.typeLine("1");
-  // Ctrl-Break pressed while the third detail line goes to the printer.
-  rig.printer.setAfterSend([&](std::size_t totalBytes) {
-    if (totalBytes > 384 + 2 * 73 + 10) rig.keyboard.noteBreak();
+  // Ctrl-Break pressed while the scan reads the third record: the third
+  // detail line is the next item.
+  rig.board.setOnRead([&](long recordNumber) {
+    if (recordNumber == 3) rig.keyboard.noteBreak();
   });
   EXPECT_EQ(rig.runToEnd(), 0);
   const std::string& bytes = rig.printer.bytes();
   EXPECT_EQ(bytes.find("USER records scanned."), std::string::npos) << "no trailer";
-  EXPECT_LT(bytes.size(), 384u + 4 * 73) << "the scan stopped at once";
+  EXPECT_EQ(bytes, "\r\n" + printerHeader("") + detailText(1, callers[0], 50) + "\r\n\r\n" +
+                       detailText(2, callers[1], 50) + "\r\n\r\n")
+      << "the header and two lines: the scan stopped at once";
   EXPECT_EQ(rowText(rig.console.screen(), 13), "reading USERS file ....");
   EXPECT_EQ(rig.tones.drains(), 1) << "the normal end played out the tones";
 }

@@ -51,6 +51,9 @@ void ScriptedKeyboard::discardTypeAhead() {
 
 PrinterResult CapturePrinter::send(std::span<const std::uint8_t> bytes) {
   ++sends_;
+  if (busy_ && beforeWait_) {
+    beforeWait_();
+  }
   std::size_t accepted = bytes.size();
   if (failAt_ && bytes_.size() + bytes.size() > *failAt_) {
     accepted = *failAt_ - std::min(*failAt_, bytes_.size());
@@ -60,14 +63,16 @@ PrinterResult CapturePrinter::send(std::span<const std::uint8_t> bytes) {
     afterSend_(bytes_.size());
   }
   if (accepted < bytes.size()) {
-    return PrinterResult{accepted, failStatus_};
+    return PrinterResult{accepted, failStatus_, failDetail_};
   }
   return PrinterResult{accepted, PrinterStatus::Ready};
 }
 
-void CapturePrinter::failAfter(std::size_t bytesBeforeFailure, PrinterStatus status) {
+void CapturePrinter::failAfter(std::size_t bytesBeforeFailure, PrinterStatus status,
+                               std::string detail) {
   failAt_ = bytesBeforeFailure;
   failStatus_ = status;
+  failDetail_ = std::move(detail);
 }
 
 void FakeToneOutput::handOver(const Tone& tone) {

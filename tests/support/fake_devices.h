@@ -51,10 +51,16 @@ class CapturePrinter : public PrinterPort {
  public:
   PrinterResult send(std::span<const std::uint8_t> bytes) override;
   void close() override { ++closes_; }
+  void setBeforeWait(std::function<void()> beforeWait) override {
+    beforeWait_ = std::move(beforeWait);
+  }
 
   // The printer fails with `status` at the byte that would make the total
-  // exceed `bytesBeforeFailure`.
-  void failAfter(std::size_t bytesBeforeFailure, PrinterStatus status);
+  // exceed `bytesBeforeFailure`; the result carries `detail`.
+  void failAfter(std::size_t bytesBeforeFailure, PrinterStatus status, std::string detail = {});
+  // A busy printer: every send first waits, after calling the before-wait
+  // hook as a real port does.
+  void setBusy(bool busy) { busy_ = busy; }
   // Called after every send with the number of bytes printed so far.
   void setAfterSend(std::function<void(std::size_t)> afterSend) {
     afterSend_ = std::move(afterSend);
@@ -68,7 +74,10 @@ class CapturePrinter : public PrinterPort {
   std::string bytes_;
   std::optional<std::size_t> failAt_;
   std::function<void(std::size_t)> afterSend_;
+  std::function<void()> beforeWait_;
+  bool busy_ = false;
   PrinterStatus failStatus_ = PrinterStatus::Ready;
+  std::string failDetail_;
   int sends_ = 0;
   int closes_ = 0;
 };
@@ -133,6 +142,12 @@ struct ConsoleRig {
   FixedClock clock;
   CountingDisplay display;
   Console console{ConsolePorts{display, keyboard, printer, tones, clock}};
+
+  // The printer's bytes once the console has sent what it holds back.
+  const std::string& printed() {
+    console.flushPrinter();
+    return printer.bytes();
+  }
 };
 
 // Runs `body` and returns the exit status of the ProgramEnd it throws, or

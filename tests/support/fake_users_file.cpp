@@ -17,6 +17,9 @@ void FakeUsersFile::open() {
 std::size_t FakeUsersFile::read(long recordNumber, RecordBuffer buffer) {
   EXPECT_TRUE(open_) << "record " << recordNumber << " read from a closed USERS";
   reads_.push_back(recordNumber);
+  if (onRead_) {
+    onRead_(recordNumber);
+  }
   if (readFailure_ && recordNumber >= readFailureFrom_) {
     throw RunError(*readFailure_, "read USERS (test)");
   }

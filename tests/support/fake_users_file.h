@@ -3,6 +3,7 @@
 // would. It keeps count of what the program asked of it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ class FakeUsersFile : public UsersFilePort {
     readFailure_ = error;
   }
   void failClose(ErrorNumber error) { closeFailure_ = error; }
+  // Called at every read with its record number, before the bytes are had.
+  void setOnRead(std::function<void(long)> onRead) { onRead_ = std::move(onRead); }
 
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
@@ -41,6 +44,7 @@ class FakeUsersFile : public UsersFilePort {
   std::optional<ErrorNumber> readFailure_;
   long readFailureFrom_ = 0;
   std::optional<ErrorNumber> closeFailure_;
+  std::function<void(long)> onRead_;
   bool open_ = false;
   int opens_ = 0;
   int closes_ = 0;

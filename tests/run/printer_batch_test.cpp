@@ -1,0 +1,249 @@
+// The console holds printer items back and sends them together. Whatever
+// the printer does, the run must then look exactly as it does when every
+// item goes out on its own: the same screens in the same order, the same
+// exit status and failure, the same printer bytes, the same tones and key
+// waits. Each case below plays a whole run twice, batched and item by item,
+// with the printer failing (or Ctrl-Break pressed) at one position, and
+// compares everything that can be seen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/run_driver.h"
+#include "support/fake_devices.h"
+#include "support/fake_users_file.h"
+#include "support/users_files.h"
+
+namespace quotaman {
+namespace {
+
+// A digest of everything a screen shows: cells, cursor, current colours.
+// The cells stand in one array, row by row.
+std::uint64_t screenDigest(const PcScreen& screen) {
+  static_assert(sizeof(Cell) == 2);
+  const auto* cells = reinterpret_cast<const char*>(&screen.cell(1, 1));
+  const std::string_view all(cells, sizeof(Cell) * screenRows * screenColumns);
+  return std::hash<std::string_view>{}(all) ^
+         (static_cast<std::uint64_t>(screen.cursorRow()) << 48) ^
+         (static_cast<std::uint64_t>(screen.cursorColumn()) << 40) ^
+         (static_cast<std::uint64_t>(screen.attribute()) << 32);
+}
+
+// The screens presented, in order, whether the display would draw them at
+// once or a little later: each by its revision, which counts every change
+// of a cell or the cursor, so that along the same run the same revision is
+// the same screen; and the digest of the screens drawn at a wait, which the
+// sysop sees for certain.
+class ScreenSequence : public Display {
+ public:
+  void present(const PcScreen& screen, DrawReason reason) override {
+    if (screen.revision() != lastRevision_) {
+      lastRevision_ = screen.revision();
+      revisions_.push_back(lastRevision_);
+    }
+    if (reason == DrawReason::Wait && screen.revision() != lastWaitRevision_) {
+      lastWaitRevision_ = screen.revision();
+      waitDigests_.push_back(screenDigest(screen));
+    }
+  }
+  const std::vector<std::uint64_t>& revisions() const { return revisions_; }
+  const std::vector<std::uint64_t>& waitDigests() const { return waitDigests_; }
+
+ private:
+  std::uint64_t lastRevision_ = ~std::uint64_t{0};
+  std::uint64_t lastWaitRevision_ = ~std::uint64_t{0};
+  std::vector<std::uint64_t> revisions_;
+  std::vector<std::uint64_t> waitDigests_;
+};
+
+// The scripted keys, with Ctrl-Break pressed just before the console's
+// n-th look for it: every text, number and field item looks once, so this
+// is Ctrl-Break at the n-th item of the run.
+class BreakAtItemKeyboard : public testing::ScriptedKeyboard {
+ public:
+  explicit BreakAtItemKeyboard(std::optional<int> breakAt) : breakAt_(breakAt) {}
+  bool breakPending() override {
+    if (breakAt_ && ++looks_ == *breakAt_) {
+      noteBreak();
+    }
+    return ScriptedKeyboard::breakPending();
+  }
+  int looks() const { return looks_; }
+
+ private:
+  std::optional<int> breakAt_;
+  int looks_ = 0;
+};
+
+struct Fault {
+  std::size_t failAtByte = 0;  // with a status other than Ready
+  PrinterStatus status = PrinterStatus::Ready;
+  std::optional<int> breakAtItem;
+  long usersFailsFrom = 0;  // the read of this record and all after it fail
+  ErrorNumber usersError = ErrorNumber::deviceIoError;
+};
+
+struct Observed {
+  std::optional<int> exitStatus;
+  std::string failure;
+  std::string printed;
+  std::vector<std::uint64_t> screens;
+  std::vector<std::uint64_t> waitScreens;
+  std::uint64_t lastScreen = 0;
+  std::vector<Tone> tones;
+  int keyWaits = 0;
+  int usersOpens = 0;
+  int usersCloses = 0;
+  bool operator==(const Observed&) const = default;
+};
+
+struct PlayedRun {
+  Observed observed;
+  std::vector<std::size_t> itemEnds;  // printer bytes after each send
+  int breakLooks = 0;
+};
+
+// 28 callers, all above the limit of 10: the 28th starts a second printer
+// sheet, and the screen shows two pages.
+std::string boardBytes() {
+  std::string bytes;
+  for (int i = 1; i <= 28; ++i) {
+    bytes += testing::recordText(
+        UserFields{"CALLER " + std::to_string(i), 10 + i % 3 * 10, i, 1 + i % 4, (1 + i % 4) * 20});
+  }
+  return bytes;
+}
+
+PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, const Fault& fault) {
+  BreakAtItemKeyboard keyboard(fault.breakAtItem);
+  keyboard.typeLine("N").typeLine("").typeLine("10").typeLine("10").typeLine("20");
+  keyboard.typeLine(output).typeLine("Y").typeLine("1");
+  if (output == "B") {
+    keyboard.typeLine("").typeLine("");  // page 2 and the trailer
+  }
+  keyboard.setFailWhenExhausted(false);  // a run that ends early leaves keys
+  testing::CapturePrinter printer;
+  if (fault.status != PrinterStatus::Ready) {
+    printer.failAfter(fault.failAtByte, fault.status, "LPT1: the test's fault");
+  }
+  PlayedRun run;
+  printer.setAfterSend([&](std::size_t total) { run.itemEnds.push_back(total); });
+  testing::FakeToneOutput tones;
+  testing::FixedClock clock;
+  ScreenSequence display;
+  testing::FakeUsersFile board(boardBytes());
+  if (fault.usersFailsFrom > 0) {
+    board.failReadFrom(fault.usersFailsFrom, fault.usersError);
+  }
+  Console console(ConsolePorts{display, keyboard, printer, tones, clock}, printerBatchBytes);
+  RunDriver driver(console, board);
+  try {
+    driver.run();
+  } catch (const ProgramEnd& end) {
+    run.observed.exitStatus = end.exitStatus;
+    run.observed.failure = end.failure;
+  }
+  run.observed.printed = printer.bytes();
+  run.observed.screens = display.revisions();
+  run.observed.waitScreens = display.waitDigests();
+  run.observed.lastScreen = screenDigest(console.screen());
+  run.observed.tones = tones.tones();
+  run.observed.keyWaits = keyboard.waits();
+  run.observed.usersOpens = board.opens();
+  run.observed.usersCloses = board.closes();
+  run.breakLooks = keyboard.looks();
+  return run;
+}
+
+std::string describe(const Observed& batched, const Observed& itemByItem) {
+  std::string text;
+  if (batched.exitStatus != itemByItem.exitStatus) text += " exit status;";
+  if (batched.failure != itemByItem.failure) text += " failure [" + batched.failure + "];";
+  if (batched.printed != itemByItem.printed) {
+    text += " printer bytes " + std::to_string(batched.printed.size()) + " against " +
+            std::to_string(itemByItem.printed.size()) + ";";
+  }
+  if (batched.screens != itemByItem.screens) {
+    text += " screens " + std::to_string(batched.screens.size()) + " against " +
+            std::to_string(itemByItem.screens.size()) + ";";
+  }
+  if (batched.waitScreens != itemByItem.waitScreens) text += " screens at waits;";
+  if (batched.lastScreen != itemByItem.lastScreen) text += " last screen;";
+  if (batched.tones != itemByItem.tones) text += " tones;";
+  if (batched.keyWaits != itemByItem.keyWaits) text += " key waits;";
+  if (batched.usersOpens != itemByItem.usersOpens) text += " USERS opens;";
+  if (batched.usersCloses != itemByItem.usersCloses) text += " USERS closes;";
+  return text;
+}
+
+TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
+  const PrinterStatus statuses[] = {PrinterStatus::OutOfPaper, PrinterStatus::IoError,
+                                    PrinterStatus::TimeOut, PrinterStatus::Interrupted};
+  for (const std::string output : {"P", "B"}) {
+    SCOPED_TRACE("output " + output);
+    const PlayedRun clean = playRun(output, 0, Fault{});
+    const PlayedRun cleanBatched = playRun(output, Console::defaultPrinterBatchBytes, Fault{});
+    ASSERT_EQ(clean.observed.exitStatus, exitCompleted);
+    ASSERT_EQ(cleanBatched.observed, clean.observed);
+    // Item by item every send is one item; batched, far fewer sends.
+    const std::vector<std::size_t>& itemEnds = clean.itemEnds;
+    ASSERT_GT(itemEnds.size(), 28u * 14u);
+    EXPECT_LT(cleanBatched.itemEnds.size() * 10, itemEnds.size()) << "no batching to test";
+
+    // The printer fails at the first, a middle and the last byte of every
+    // item, from the first header through every detail line, the second
+    // sheet's header, the count line and the feed, with each status in turn.
+    std::vector<Fault> faults;
+    std::size_t itemStart = 0;
+    for (std::size_t i = 0; i < itemEnds.size(); ++i) {
+      const std::size_t itemEnd = itemEnds[i];
+      for (std::size_t at : {itemStart, (itemStart + itemEnd) / 2, itemEnd - 1}) {
+        faults.push_back(Fault{at, statuses[faults.size() % 4], std::nullopt});
+      }
+      itemStart = itemEnd;
+    }
+    // Ctrl-Break at every item of the run, the dialog's included.
+    for (int item = 1; item <= clean.breakLooks; ++item) {
+      faults.push_back(Fault{0, PrinterStatus::Ready, item});
+    }
+    // USERS fails to read while lines are still held back, and the printer
+    // fails in them or not: the printer's failure came first.
+    for (long record : {2L, 28L}) {
+      for (std::size_t i = 0; i <= itemEnds.size(); ++i) {
+        const std::size_t at = i == 0 ? 0 : itemEnds[i - 1];
+        const ErrorNumber error =
+            i % 2 == 0 ? ErrorNumber::deviceIoError : ErrorNumber::diskMediaFault;
+        faults.push_back(Fault{at, i == itemEnds.size() ? PrinterStatus::Ready : statuses[i % 4],
+                               std::nullopt, record, error});
+      }
+    }
+
+    int mismatches = 0;
+    for (const Fault& fault : faults) {
+      const Observed itemByItem = playRun(output, 0, fault).observed;
+      const Observed batched = playRun(output, Console::defaultPrinterBatchBytes, fault).observed;
+      // The item-by-item run is what the printer alone decides.
+      if (fault.status != PrinterStatus::Ready && fault.usersFailsFrom == 0) {
+        ASSERT_EQ(itemByItem.printed, clean.observed.printed.substr(0, fault.failAtByte));
+      }
+      if (batched != itemByItem) {
+        ADD_FAILURE() << (fault.breakAtItem
+                              ? "Ctrl-Break at item " + std::to_string(*fault.breakAtItem)
+                              : "printer fault " + std::to_string(static_cast<int>(fault.status)) +
+                                    " at byte " + std::to_string(fault.failAtByte))
+                      << ":" << describe(batched, itemByItem);
+        if (++mismatches == 10) {
+          return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quotaman
