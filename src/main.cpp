@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -60,16 +61,37 @@ int runOnTerminal(quotaman::PresetAnswers answers) {
       outputIsTerminal ? quotaman::ScreenOutput::Terminal : quotaman::ScreenOutput::PlainText,
       quotaman::promptAnswers(answers)};
 
+  quotaman::PosixUsersFile usersFile(".");
   quotaman::Lpt1Printer printer;
+  // The report never goes into the board's own file, nor over the screen.
+  printer.refuse(
+      {[&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); },
+       STDOUT_FILENO});
   const auto tones =
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
   const std::unique_ptr<quotaman::DeviceKeeper> speaker = keepSoundDevice(tones);
   quotaman::SystemClock clock;
-  quotaman::PosixUsersFile usersFile(".");
   quotaman::TerminalSession session(quotaman::HostDevices{printer, *tones, clock},
                                     std::move(choices));
-  return session.run(
-      [&](quotaman::Console& console) { quotaman::RunDriver(console, usersFile).run(); });
+  quotaman::TerminalKeyboard& keyboard = session.keyboard();
+  printer.watchBreak({keyboard.breakWatchFds(), [&keyboard] { return keyboard.pollBreak(); }});
+
+  std::string failure;
+  const int status = session.run([&](quotaman::Console& console) {
+    try {
+      quotaman::RunDriver(console, usersFile).run();
+    } catch (const quotaman::ProgramEnd& end) {
+      failure = end.failure;
+      throw;
+    }
+  });
+  // The screen keeps the error ending as it is; a run nobody watches (cron,
+  // standard error into a log) also gets the cause in one line, once the
+  // terminal is put back.
+  if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr, "quotaman: %s\n", failure.c_str());
+  }
+  return status;
 }
 
 // What the program needs to start and could not have (a descriptor, memory),
