@@ -148,8 +148,7 @@ void Console::flushPrinter() {
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(printerBatch_.data());
   PrinterResult result = ports_.printer.send({data, printerBatch_.size()});
-  // Sent or not, none of it is sent again: after a failure nothing more
-  // goes to the printer.
+  // Sent or not, none of it is sent again: a failure ends the run.
   printerBatch_.clear();
   switch (result.status) {
     case PrinterStatus::Ready:
@@ -315,9 +314,7 @@ std::string Console::readEntry() {
 
 void Console::honourBreak() {
   if (ports_.keyboard.breakPending()) {
-    // The items before this one were printed before the break.
-    flushPrinter();
-    endOnBreak();
+    endOnBreak();  // the normal end prints what is held back first
   }
 }
 

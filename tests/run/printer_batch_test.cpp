@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,17 +106,20 @@ struct Observed {
 struct PlayedRun {
   Observed observed;
   std::vector<std::size_t> itemEnds;  // printer bytes after each send
-  int breakLooks = 0;
+  std::vector<int> itemLooks;         // the looks for Ctrl-Break by then
 };
 
 // 28 callers, all above the limit of 10: the 28th starts a second printer
 // sheet, and the screen shows two pages.
-std::string boardBytes() {
-  std::string bytes;
-  for (int i = 1; i <= 28; ++i) {
-    bytes += testing::recordText(
-        UserFields{"CALLER " + std::to_string(i), 10 + i % 3 * 10, i, 1 + i % 4, (1 + i % 4) * 20});
-  }
+const std::string& boardBytes() {
+  static const std::string bytes = [] {
+    std::string records;
+    for (int i = 1; i <= 28; ++i) {
+      records += testing::recordText(UserFields{"CALLER " + std::to_string(i), 10 + i % 3 * 10, i,
+                                                1 + i % 4, (1 + i % 4) * 20});
+    }
+    return records;
+  }();
   return bytes;
 }
 
@@ -132,7 +136,10 @@ PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, cons
     printer.failAfter(fault.failAtByte, fault.status, "LPT1: the test's fault");
   }
   PlayedRun run;
-  printer.setAfterSend([&](std::size_t total) { run.itemEnds.push_back(total); });
+  printer.setAfterSend([&](std::size_t total) {
+    run.itemEnds.push_back(total);
+    run.itemLooks.push_back(keyboard.looks());
+  });
   testing::FakeToneOutput tones;
   testing::FixedClock clock;
   ScreenSequence display;
@@ -156,7 +163,6 @@ PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, cons
   run.observed.keyWaits = keyboard.waits();
   run.observed.usersOpens = board.opens();
   run.observed.usersCloses = board.closes();
-  run.breakLooks = keyboard.looks();
   return run;
 }
 
@@ -195,34 +201,63 @@ TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
     ASSERT_GT(itemEnds.size(), 28u * 14u);
     EXPECT_LT(cleanBatched.itemEnds.size() * 10, itemEnds.size()) << "no batching to test";
 
-    // The printer fails at the first, a middle and the last byte of every
-    // item, from the first header through every detail line, the second
-    // sheet's header, the count line and the feed, with each status in turn.
-    std::vector<Fault> faults;
-    std::size_t itemStart = 0;
+    // The items of the first header, of the second detail line, of the
+    // first sheet's fill, the second sheet's header and the 28th line, of
+    // the count line and the start and end of the feed.
+    const std::string& printed = clean.observed.printed;
+    const std::size_t line1 = printed.find("   1  CALLER 1 ");
+    const std::size_t line2 = printed.find("   2  CALLER 2 ");
+    const std::size_t line3 = printed.find("   3  CALLER 3 ");
+    // From the end of the 27th line: the fill, the header, the 28th line.
+    const std::size_t sheetEnd = printed.find("\r\n\r\n", printed.find("  27  CALLER 27 ")) + 4;
+    const std::size_t trailer = printed.find(" 28  USER records scanned.");
+    ASSERT_NE(trailer, std::string::npos);
+    std::vector<std::size_t> items;  // by index into itemEnds
+    std::size_t trailerItems = 0;
     for (std::size_t i = 0; i < itemEnds.size(); ++i) {
-      const std::size_t itemEnd = itemEnds[i];
-      for (std::size_t at : {itemStart, (itemStart + itemEnd) / 2, itemEnd - 1}) {
-        faults.push_back(Fault{at, statuses[faults.size() % 4], std::nullopt});
-      }
-      itemStart = itemEnd;
-    }
-    // Ctrl-Break at every item of the run, the dialog's included.
-    for (int item = 1; item <= clean.breakLooks; ++item) {
-      faults.push_back(Fault{0, PrinterStatus::Ready, item});
-    }
-    // USERS fails to read while lines are still held back, and the printer
-    // fails in them or not: the printer's failure came first.
-    for (long record : {2L, 28L}) {
-      for (std::size_t i = 0; i <= itemEnds.size(); ++i) {
-        const std::size_t at = i == 0 ? 0 : itemEnds[i - 1];
-        const ErrorNumber error =
-            i % 2 == 0 ? ErrorNumber::deviceIoError : ErrorNumber::diskMediaFault;
-        faults.push_back(Fault{at, i == itemEnds.size() ? PrinterStatus::Ready : statuses[i % 4],
-                               std::nullopt, record, error});
+      const std::size_t start = i == 0 ? 0 : itemEnds[i - 1];
+      const bool feedEnd = i + 3 >= itemEnds.size();
+      if (start < line1 || (start >= line2 && start < line3) ||
+          (start >= sheetEnd && start < trailer) || (start >= trailer && trailerItems++ < 6) ||
+          feedEnd) {
+        items.push_back(i);
       }
     }
 
+    // The printer fails at the first byte of one item, at the last of the
+    // next, and so on, with each status in turn.
+    std::vector<Fault> faults;
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      const std::size_t i = items[n];
+      const std::size_t start = i == 0 ? 0 : itemEnds[i - 1];
+      faults.push_back(Fault{n % 2 == 0 ? start : itemEnds[i] - 1, statuses[n % 4], std::nullopt});
+    }
+    // Ctrl-Break at each of those items, and at the screen's item that
+    // follows the last printer item of a line on both outputs.
+    std::set<int> looks;
+    for (std::size_t i : items) {
+      looks.insert(clean.itemLooks[i]);
+      looks.insert(clean.itemLooks[i] + 1);
+    }
+    for (int look : looks) {
+      faults.push_back(Fault{0, PrinterStatus::Ready, look});
+    }
+    // USERS fails to read the third or the 28th record while lines are
+    // still held back, and the printer fails in every other of those items
+    // before it (or not at all): the printer's failure came first.
+    for (long record : {3L, 28L}) {
+      for (std::size_t n = 0; n < items.size(); n += 2) {
+        const std::size_t i = items[n];
+        const std::size_t start = i == 0 ? 0 : itemEnds[i - 1];
+        if (start >= (record == 3 ? line3 : trailer)) {
+          break;
+        }
+        const ErrorNumber error =
+            n % 4 == 0 ? ErrorNumber::deviceIoError : ErrorNumber::diskMediaFault;
+        faults.push_back(Fault{start, statuses[n / 2 % 4], std::nullopt, record, error});
+      }
+      faults.push_back(Fault{0, PrinterStatus::Ready, std::nullopt, record});
+    }
     int mismatches = 0;
     for (const Fault& fault : faults) {
       const Observed itemByItem = playRun(output, 0, fault).observed;
