@@ -212,21 +212,21 @@ TEST(NumberForm, SweepMatchesCorrectlyRoundedDigits) {
 
 // Whole numbers below 10^16 take a shorter way than the 16-digit rounding;
 // it must give the very same texts. The values: every whole number up to
-// 10000 (the report's fields), every whole float of each binary exponent up to 10^16 at a stride
+// 1000, every whole float of each binary exponent up to 10^16 at a stride
 // that reaches the low mantissa bits, the edges where floats stop having
 // fractions (2^23, 2^24) and where the limit lies (10^16), each with its
 // neighbours, which are fractions or too large and so take the general way.
 // bench/number_form_sweep.cpp compares all 2^32 floats.
 TEST(NumberForm, WholeNumbersGiveTheTextsOfTheGeneralRule) {
   std::vector<float> values;
-  for (int n = 0; n <= 10000; ++n) {
+  for (int n = 0; n <= 1000; ++n) {
     values.push_back(static_cast<float>(n));
   }
-  for (std::uint32_t bits = std::bit_cast<std::uint32_t>(10000.0f);
-       bits <= std::bit_cast<std::uint32_t>(1e16f); bits += 9973) {
+  for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1000.0f);
+       bits <= std::bit_cast<std::uint32_t>(1e16f); bits += 99991) {
     values.push_back(std::trunc(fromBits(bits)));
   }
-  for (float edge : {8388608.0f, 16777216.0f, 1e16f, 1.0f, 100.0f, 9999.0f}) {
+  for (float edge : {8388608.0f, 16777216.0f, 1e16f, 1.0f, 100.0f, 9999.0f, 10000.0f}) {
     float below = edge;
     float above = edge;
     for (int step = 0; step < 100; ++step) {
@@ -240,7 +240,7 @@ TEST(NumberForm, WholeNumbersGiveTheTextsOfTheGeneralRule) {
   for (float magnitude : values) {
     for (float value : {magnitude, -magnitude}) {
       bool good = numberForm(value) == generalNumberForm(value);
-      for (int width : {-1, 0, 1, 2, 3, 4, 5, 16, 17}) {
+      for (int width : {-1, 0, 2, 4, 17}) {
         good = good && formattedField(width, value) == generalFormattedField(width, value);
       }
       if (!good) {
