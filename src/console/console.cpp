@@ -107,20 +107,24 @@ void Console::writeRaw(std::string_view bytes) {
 }
 
 void Console::writePrinterItem(std::string_view bytes) {
-  int column = printerColumn_;
-  if (column + static_cast<int>(bytes.size()) > printerWidth_) {
+  if (printerColumn_ + static_cast<int>(bytes.size()) > printerWidth_) {
     printerBatch_ += "\r\n";
-    column = 0;
+    printerColumn_ = 0;
   }
-  for (char byte : bytes) {
-    printerBatch_ += byte;
-    if (++column >= printerWidth_) {
+  while (!bytes.empty()) {
+    // As much as the line has room for; at least one character, as a line
+    // that is already full still takes one before it ends.
+    const auto room = static_cast<std::size_t>(std::max(1, printerWidth_ - printerColumn_));
+    const std::string_view piece = bytes.substr(0, room);
+    printerBatch_ += piece;
+    printerColumn_ += static_cast<int>(piece.size());
+    bytes.remove_prefix(piece.size());
+    if (printerColumn_ >= printerWidth_) {
       // A character that fills the line ends it at once.
       printerBatch_ += "\r\n";
-      column = 0;
+      printerColumn_ = 0;
     }
   }
-  printerColumn_ = column;
   holdForPrinter({});
 }
 

@@ -241,6 +241,32 @@ TEST(ConsolePrinter, LinesEndInCrLfAndTheWidthRuleBreaksThem) {
   }
 }
 
+TEST(ConsolePrinter, ANarrowerPrinterBreaksItsLinesAtItsWidth) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<std::string> items;  // then one end of line
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"an item longer than two lines",
+       10,
+       {"abcdefghijklmnopqrstuvw"},
+       "\r\nabcdefghij\r\nklmnopqrst\r\nuvw\r\n"},
+      {"an item that fills the line", 10, {"abc", "defghij"}, "abcdefghij\r\n\r\n"},
+      {"a longer item at width 4", 4, {"abcdef"}, "\r\nabcd\r\nef\r\n"},
+      {"a width of one", 1, {"ab"}, "\r\na\r\nb\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRig rig;
+    rig.console.setPrinterWidth("LPT1:", c.width);
+    for (const std::string& item : c.items) rig.console.printText(Printer, item);
+    rig.console.endLine(Printer);
+    EXPECT_EQ(rig.printed(), c.bytes);
+  }
+}
+
 TEST(ConsolePrinter, NameBytesGoOutUnchangedAndNothingReachesTheScreen) {
   ConsoleRig rig;
   const std::string name("\x01\x1b[31m\xb0\xff\0end", 10);
