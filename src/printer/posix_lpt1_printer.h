@@ -2,8 +2,9 @@
 // byte for byte. A sysop who wants paper points LPT1 at the printer device
 // (a symlink) or at a named pipe that a spooler reads; left alone it is a
 // plain file that collects the report. Adapter of PrinterPort: POSIX open,
-// fstat, write and poll on that file, ioctl(FIONREAD) on a pipe and
-// ioctl(TIOCGDEV) on a terminal.
+// fstat, write and poll on that file, ioctl(FIONREAD) on a pipe,
+// ioctl(TIOCGDEV) on a terminal, and readlink of /proc/self/fd, lstat and
+// unlink to take back an empty file it made where it must not write.
 #pragma once
 
 #include <sys/types.h>
