@@ -107,6 +107,7 @@ bool TerminalDisplay::mayDraw() {
 
 void TerminalDisplay::write(std::string_view bytes) {
   // One write() per frame; a terminal may still take it in parts.
+  bool watchWake = true;
   while (!bytes.empty()) {
     const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
     if (written > 0) {
@@ -118,8 +119,19 @@ void TerminalDisplay::write(std::string_view bytes) {
         return;
       }
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{outputFd_, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      // A terminal set non-blocking by another program, and full: wait
+      // until it takes more, or until Ctrl-Break, which gives up the rest
+      // of the frame (the terminal no longer shows what the next frame
+      // would build on) so that the program can end.
+      // A note that is not a break (a resize) leaves the pipe readable; the
+      // wait then looks at the break every 100 ms instead.
+      pollfd ready[2] = {{outputFd_, POLLOUT, 0}, {notes_.wakeFd(), POLLIN, 0}};
+      poll(ready, watchWake ? 2 : 1, watchWake ? -1 : 100);
+      if (notes_.breakNoted()) {
+        frame_.invalidate();
+        return;
+      }
+      watchWake = watchWake && ready[1].revents == 0;
     } else {
       onTerminalGone_();
       return;
