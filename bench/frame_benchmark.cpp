@@ -32,12 +32,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_board.h"
 #include "console/console.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
 #include "run/run_driver.h"
 #include "terminal/terminal_frame.h"
-#include "users_maker.h"
 
 namespace {
 
@@ -178,21 +178,7 @@ void report(const char* name, const Pace& pace) {
 int main(int argc, char** argv) {
   const int records = argc > 1 ? std::atoi(argv[1]) : 9999;
   std::signal(SIGPIPE, SIG_IGN);  // as the program itself does
-  const auto board =
-      std::filesystem::temp_directory_path() / ("quotaman-frames-" + std::to_string(getpid()));
-  std::filesystem::create_directories(board);
-
-  // Every caller downloads far more than the limit of 0 allows.
-  std::vector<mkusers::Caller> callers;
-  for (int i = 1; i <= records; ++i) {
-    callers.push_back({"CALLER " + std::to_string(i), 10, i % 500, 1, 1 + i % 90});
-  }
-  {
-    const std::string bytes = mkusers::makeUsersFile(callers);
-    std::FILE* file = std::fopen((board / "USERS").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
+  const auto board = bench::makeBenchBoard("quotaman-frames", records);
 
   Paces paces;
   EncodingDisplay display(paces);

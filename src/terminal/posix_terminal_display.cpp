@@ -8,17 +8,9 @@
 #include <chrono>
 #include <utility>
 
+#include "terminal/posix_steady_clock.h"
+
 namespace quotaman {
-
-namespace {
-
-std::int64_t steadyNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
                                  std::function<void()> onTerminalGone,

@@ -10,17 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "terminal/posix_steady_clock.h"
+
 namespace quotaman {
-
-namespace {
-
-std::int64_t steadyNowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 TerminalKeyboard::TerminalKeyboard(int inputFd, SignalNotes& notes, Hooks hooks,
                                    SignalKeys signalKeys)
