@@ -196,9 +196,10 @@ stty -g >$t/stty.before
 # (fg) or has it killed (kill %1), or it ends; sets status as the shell
 # reports the job's end or its next stop. The shell's notes on the job
 # ("Terminated") stay off the screen.
+# The job's pid comes as the argument where the job may have ended already
+# (a kill): jobs -p no longer names an ended job.
 follow_background() {
-  local pid
-  pid=\$(jobs -p %+)
+  local pid=\${1:-\$(jobs -p %+)}
   : >$t/backgrounded
   while kill -0 "\$pid" 2>/dev/null; do
     if [ -e $t/resume ]; then
@@ -228,12 +229,14 @@ while [ \$status -eq 148 ]; do
     status=\$?
   elif [ -e $t/background ]; then
     rm -f $t/background
+    job=\$(jobs -p %+)
     bg >/dev/null
-    follow_background
+    follow_background "\$job"
   else
     rm -f $t/kill
+    job=\$(jobs -p %+)
     kill %+ 2>/dev/null
-    follow_background
+    follow_background "\$job"
   fi
 done
 echo \$status >$t/status.part
