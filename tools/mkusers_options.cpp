@@ -23,7 +23,7 @@ enum OptionIndex : std::size_t {
   versionOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionSpec, 8> optionSpecs = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 8> optionDefinitions = {{
     {"directory", 'C', true},
     {"output", 'o', true},
     {"force", 0, false},
@@ -54,7 +54,7 @@ Request refused(std::string_view mistake) {
 }  // namespace
 
 Request parseOptions(std::span<const std::string_view> arguments) {
-  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionSpecs);
+  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionDefinitions);
   Request request;
   Options& options = request.options;
   std::vector<std::string_view> lists;
@@ -68,7 +68,7 @@ Request parseOptions(std::span<const std::string_view> arguments) {
       lists.push_back(item.value);
       continue;
     }
-    switch (item.spec) {
+    switch (item.option) {
       case directoryOption:
         options.directories.emplace_back(item.value);
         break;
@@ -88,7 +88,7 @@ Request parseOptions(std::span<const std::string_view> arguments) {
           return refused(item.spelling + " needs a whole number, not '" + std::string(item.value) +
                          "'");
         }
-        if (item.spec == seedOption) {
+        if (item.option == seedOption) {
           options.seed = *number;
         } else if (*number > largestRandomBoard) {
           return refused("--random makes at most 1000000 callers");

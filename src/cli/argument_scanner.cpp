@@ -17,18 +17,19 @@ std::string quoted(std::string_view text) {
   return quotedText;
 }
 
-std::optional<std::size_t> findLong(std::span<const OptionSpec> specs, std::string_view name) {
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (!specs[i].longName.empty() && specs[i].longName == name) {
+std::optional<std::size_t> findLong(std::span<const OptionDefinition> definitions,
+                                    std::string_view name) {
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    if (!definitions[i].longName.empty() && definitions[i].longName == name) {
       return i;
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::size_t> findShort(std::span<const OptionSpec> specs, char name) {
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].shortName != 0 && specs[i].shortName == name) {
+std::optional<std::size_t> findShort(std::span<const OptionDefinition> definitions, char name) {
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    if (definitions[i].shortName != 0 && definitions[i].shortName == name) {
       return i;
     }
   }
@@ -37,8 +38,9 @@ std::optional<std::size_t> findShort(std::span<const OptionSpec> specs, char nam
 
 class Scanner {
  public:
-  Scanner(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs)
-      : arguments_(arguments), specs_(specs) {}
+  Scanner(std::span<const std::string_view> arguments,
+          std::span<const OptionDefinition> definitions)
+      : arguments_(arguments), definitions_(definitions) {}
 
   Scan run() {
     bool optionsEnded = false;
@@ -61,20 +63,20 @@ class Scanner {
   void longOption(std::string_view argument) {
     const std::size_t equals = argument.find('=');
     const std::string_view spelling = argument.substr(0, equals);
-    const std::optional<std::size_t> spec = findLong(specs_, spelling.substr(2));
-    if (!spec) {
+    const std::optional<std::size_t> option = findLong(definitions_, spelling.substr(2));
+    if (!option) {
       result_.mistake = "unknown option " + quoted(argument);
       return;
     }
     if (equals != std::string_view::npos) {
-      if (!specs_[*spec].takesValue) {
+      if (!definitions_[*option].takesValue) {
         result_.mistake = "option " + quoted(spelling) + " takes no value";
         return;
       }
-      result_.items.push_back(Item{*spec, std::string(spelling), argument.substr(equals + 1)});
+      result_.items.push_back(Item{*option, std::string(spelling), argument.substr(equals + 1)});
       return;
     }
-    take(*spec, std::string(spelling));
+    take(*option, std::string(spelling));
   }
 
   // "-hC dir", "-Cdir": each letter an option until one that takes a value,
@@ -82,46 +84,47 @@ class Scanner {
   void shortOptions(std::string_view argument) {
     for (std::size_t at = 1; at < argument.size(); ++at) {
       const std::string spelling{'-', argument[at]};
-      const std::optional<std::size_t> spec = findShort(specs_, argument[at]);
-      if (!spec) {
+      const std::optional<std::size_t> option = findShort(definitions_, argument[at]);
+      if (!option) {
         result_.mistake = "unknown option " + quoted(spelling);
         return;
       }
-      if (specs_[*spec].takesValue) {
+      if (definitions_[*option].takesValue) {
         if (at + 1 < argument.size()) {
-          result_.items.push_back(Item{*spec, spelling, argument.substr(at + 1)});
+          result_.items.push_back(Item{*option, spelling, argument.substr(at + 1)});
         } else {
-          take(*spec, spelling);
+          take(*option, spelling);
         }
         return;
       }
-      result_.items.push_back(Item{*spec, spelling, {}});
+      result_.items.push_back(Item{*option, spelling, {}});
     }
   }
 
   // An option whose value, if it takes one, is the next argument.
-  void take(std::size_t spec, const std::string& spelling) {
-    if (!specs_[spec].takesValue) {
-      result_.items.push_back(Item{spec, spelling, {}});
+  void take(std::size_t option, const std::string& spelling) {
+    if (!definitions_[option].takesValue) {
+      result_.items.push_back(Item{option, spelling, {}});
       return;
     }
     if (next_ >= arguments_.size()) {
       result_.mistake = "option " + quoted(spelling) + " needs a value";
       return;
     }
-    result_.items.push_back(Item{spec, spelling, arguments_[next_++]});
+    result_.items.push_back(Item{option, spelling, arguments_[next_++]});
   }
 
   std::span<const std::string_view> arguments_;
-  std::span<const OptionSpec> specs_;
+  std::span<const OptionDefinition> definitions_;
   std::size_t next_ = 0;
   Scan result_;
 };
 
 }  // namespace
 
-Scan scan(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs) {
-  return Scanner(arguments, specs).run();
+Scan scan(std::span<const std::string_view> arguments,
+          std::span<const OptionDefinition> definitions) {
+  return Scanner(arguments, definitions).run();
 }
 
 std::string refusal(std::string_view program, std::string_view mistake) {

@@ -14,21 +14,21 @@
 
 namespace quotaman::ArgumentScanner {
 
-struct OptionSpec {
+struct OptionDefinition {
   std::string_view longName;  // without "--"; empty when there is none
   char shortName = 0;         // 0 when there is none
   bool takesValue = false;
 };
 
 // One argument as found, in the order given: an option (the index of its
-// spec, how it was written, such as "--ratio" or "-C", and its value) or an
-// operand (its text, with no spec).
+// definition, how it was written, such as "--ratio" or "-C", and its value)
+// or an operand (its text, and no definition).
 struct Item {
   static constexpr std::size_t operand = static_cast<std::size_t>(-1);
-  std::size_t spec = operand;
+  std::size_t option = operand;
   std::string spelling;    // "--ratio", "-C"; for an operand its text
   std::string_view value;  // within the arguments, which must outlive it
-  bool isOperand() const { return spec == operand; }
+  bool isOperand() const { return option == operand; }
 };
 
 struct Scan {
@@ -36,7 +36,8 @@ struct Scan {
   std::string mistake;      // "unknown option '--x'"; empty when there is none
 };
 
-Scan scan(std::span<const std::string_view> arguments, std::span<const OptionSpec> specs);
+Scan scan(std::span<const std::string_view> arguments,
+          std::span<const OptionDefinition> definitions);
 
 // The two lines a program writes on standard error for a mistake on its
 // command line: "quotaman: unknown option '--x'" and the hint to --help.

@@ -31,7 +31,7 @@ enum OptionIndex : std::size_t {
   pagesOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionSpec, 12> optionSpecs = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 12> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -143,7 +143,7 @@ constexpr Question reportQuestion{"the report menu", "1, 2 or 3 (violators, low 
 }  // namespace
 
 Request parse(std::span<const std::string_view> arguments) {
-  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionSpecs);
+  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionDefinitions);
   Request request;
   PresetAnswers& answers = request.answers;
   bool usageAsked = false;
@@ -162,7 +162,7 @@ Request parse(std::span<const std::string_view> arguments) {
       return refused("unexpected argument '" + item.spelling + "'");
     }
     std::optional<std::string> mistake;
-    switch (item.spec) {
+    switch (item.option) {
       case directoryOption:
         request.directories.emplace_back(item.value);
         break;
