@@ -76,20 +76,13 @@ int runOnTerminal(quotaman::PresetAnswers answers) {
   quotaman::TerminalKeyboard& keyboard = session.keyboard();
   printer.watchBreak({keyboard.breakWatchFds(), [&keyboard] { return keyboard.pollBreak(); }});
 
-  std::string failure;
-  const int status = session.run([&](quotaman::Console& console) {
-    try {
-      quotaman::RunDriver(console, usersFile).run();
-    } catch (const quotaman::ProgramEnd& end) {
-      failure = end.failure;
-      throw;
-    }
-  });
+  const int status = session.run(
+      [&](quotaman::Console& console) { quotaman::RunDriver(console, usersFile).run(); });
   // The screen keeps the error ending as it is; a run nobody watches (cron,
   // standard error into a log) also gets the cause in one line, once the
   // terminal is put back.
-  if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
-    std::fprintf(stderr, "quotaman: %s\n", failure.c_str());
+  if (!session.failure().empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr, "quotaman: %s\n", session.failure().c_str());
   }
   return status;
 }

@@ -78,6 +78,7 @@ int TerminalSession::run(const std::function<void(Console&)>& program) {
     console_.normalEnd();
   } catch (const ProgramEnd& programEnd) {
     exitStatus = programEnd.exitStatus;
+    failure_ = programEnd.failure;
   } catch (const TextOutputFailure&) {
     // Said below, once the session has ended.
   } catch (const std::exception& failure) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/answering_keyboard.h"
@@ -59,6 +60,10 @@ class TerminalSession {
   // program is reported on stderr after that, as a failed run.
   int run(const std::function<void(Console&)>& program);
 
+  // What an error ending of the run named as its cause ("error 19 at 5196:
+  // LPT1: ..."); empty after any other end.
+  const std::string& failure() const { return failure_; }
+
   // For waits elsewhere that must end at Ctrl-Break (breakWatchFds,
   // pollBreak).
   TerminalKeyboard& keyboard() { return keyboard_; }
@@ -75,6 +80,7 @@ class TerminalSession {
   TerminalKeyboard keyboard_;
   AnsweringKeyboard answeringKeyboard_;
   Console console_;
+  std::string failure_;
   bool ended_ = false;
 };
 
