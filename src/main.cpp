@@ -18,6 +18,7 @@
 
 #include "cli/command_line.h"
 #include "cli/posix_working_directory.h"
+#include "cli/posix_write_all.h"
 #include "clock/posix_system_clock.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
@@ -103,16 +104,7 @@ int outputFailed(int errorNumber) {
 
 // The usage or the version, all of it, or the failure.
 int show(const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno != EINTR) {
-      return outputFailed(errno);
-    }
-  }
-  return 0;
+  return quotaman::writeAll(STDOUT_FILENO, text) ? 0 : outputFailed(errno);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/posix_working_directory.h"
+#include "cli/posix_write_all.h"
 #include "mkusers_options.h"
 #include "users_maker.h"
 
@@ -40,24 +41,9 @@ bool readAll(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
-bool writeAllTo(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // All of the bytes to standard output, or the failure said in one line.
 int toStandardOutput(const std::string& bytes) {
-  if (writeAllTo(STDOUT_FILENO, bytes)) {
+  if (quotaman::writeAll(STDOUT_FILENO, bytes)) {
     return 0;
   }
   std::cerr << "quotaman-mkusers: standard output: " << std::strerror(errno) << "\n";
@@ -88,7 +74,7 @@ int writeOutput(const quotaman::mkusers::Options& options, const std::string& by
   temporary = name.data();
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAllTo(fd, bytes);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && quotaman::writeAll(fd, bytes);
   int reason = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

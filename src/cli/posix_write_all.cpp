@@ -1,0 +1,21 @@
+#include "cli/posix_write_all.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quotaman {
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace quotaman
