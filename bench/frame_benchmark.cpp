@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_board.h"
+#include "bench_run.h"
 #include "console/console.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
@@ -92,30 +92,20 @@ struct Paces {
   Pace everyChange;
 };
 
-// Answers the dialog (colour, the title's ENTER, ratio limit 0 so that every
-// caller is above it, the two levels, both outputs, confirmed, report 1),
-// then presses ENTER at every page prompt and at the trailer.
-class AnsweringKeyboard : public Keyboard {
+// The benchmarks' answers, with the paces that draw at key waits drawing
+// first.
+class DrawingKeyboard : public bench::AnsweringKeyboard {
  public:
-  explicit AnsweringKeyboard(Paces& paces) : paces_(paces) {}
+  explicit DrawingKeyboard(Paces& paces) : paces_(paces) {}
 
   Key waitKey() override {
     paces_.keyWaits.draw(paces_.console->screen());
     paces_.keysAndTones.draw(paces_.console->screen());
-    if (next_ < answers_.size()) {
-      const char c = answers_[next_++];
-      return c == '\n' ? Key{KeyKind::Enter, 0}
-                       : Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
-    }
-    return Key{KeyKind::Enter, 0};
+    return bench::AnsweringKeyboard::waitKey();
   }
-  bool breakPending() override { return false; }
-  void discardTypeAhead() override {}
 
  private:
   Paces& paces_;
-  std::string_view answers_ = "Y\n\n0\n10\n20\nB\nY\n1\n";
-  std::size_t next_ = 0;
 };
 
 class EncodingDisplay : public Display {
@@ -183,7 +173,7 @@ int main(int argc, char** argv) {
   Paces paces;
   EncodingDisplay display(paces);
   DrawingTones tones(paces);
-  AnsweringKeyboard keyboard(paces);
+  DrawingKeyboard keyboard(paces);
   FixedClock clock;
   Lpt1Printer printer((board / "LPT1").string());
   PosixUsersFile usersFile(board.string());

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_board.h"
+#include "bench_run.h"
 #include "console/console.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
@@ -26,27 +26,6 @@
 namespace {
 
 using namespace quotaman;
-
-// Answers the dialog (colour, the title's ENTER, ratio limit 0 so that every
-// caller is above it, the two levels, both outputs, confirmed, report 1),
-// then presses ENTER at every page prompt and at the trailer.
-class AnsweringKeyboard : public Keyboard {
- public:
-  Key waitKey() override {
-    if (next_ < answers_.size()) {
-      const char c = answers_[next_++];
-      return c == '\n' ? Key{KeyKind::Enter, 0}
-                       : Key{KeyKind::Character, static_cast<std::uint8_t>(c)};
-    }
-    return Key{KeyKind::Enter, 0};
-  }
-  bool breakPending() override { return false; }
-  void discardTypeAhead() override {}
-
- private:
-  std::string_view answers_ = "Y\n\n0\n10\n20\nB\nY\n1\n";
-  std::size_t next_ = 0;
-};
 
 class NoDisplay : public Display {
  public:
@@ -77,7 +56,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // as the program itself does
   const auto board = bench::makeBenchBoard("quotaman-bench", records);
 
-  AnsweringKeyboard keyboard;
+  bench::AnsweringKeyboard keyboard;
   NoDisplay display;
   NoTones tones;
   FixedClock clock;
