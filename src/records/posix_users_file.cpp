@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,15 @@ std::vector<std::string> caseVariants(const std::string& directory) {
   return names;
 }
 
+// The path of the case variant an open takes when there is no USERS itself.
+std::optional<std::string> firstCaseVariant(const std::string& directory) {
+  const std::vector<std::string> variants = caseVariants(directory);
+  if (variants.empty()) {
+    return std::nullopt;
+  }
+  return directory + "/" + variants.front();
+}
+
 bool hasIdentity(const struct stat& info, dev_t device, ino_t inode) {
   return info.st_dev == device && info.st_ino == inode;
 }
@@ -142,9 +152,8 @@ bool PosixUsersFile::isUsersFile(dev_t device, ino_t inode) const {
   if (::stat(exactPath.c_str(), &info) == 0) {
     return hasIdentity(info, device, inode);
   }
-  const std::vector<std::string> variants = caseVariants(directory_);
-  return !variants.empty() && ::stat((directory_ + "/" + variants.front()).c_str(), &info) == 0 &&
-         hasIdentity(info, device, inode);
+  const std::optional<std::string> variant = firstCaseVariant(directory_);
+  return variant && ::stat(variant->c_str(), &info) == 0 && hasIdentity(info, device, inode);
 }
 
 void PosixUsersFile::open() {
@@ -154,9 +163,8 @@ void PosixUsersFile::open() {
   if (fd < 0 && errno == ENOENT) {
     // The board's files come from a system that ignores case in names; a
     // copy named "users" or "Users" is the same file to the sysop.
-    const std::vector<std::string> variants = caseVariants(directory_);
-    if (!variants.empty()) {
-      path = directory_ + "/" + variants.front();
+    if (const std::optional<std::string> variant = firstCaseVariant(directory_)) {
+      path = *variant;
       fd = ::open(path.c_str(), openFlags);
     } else {
       // O_EXCL: never truncate, and never create a file through a dangling
