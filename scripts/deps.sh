@@ -18,6 +18,7 @@ test_packages=(
   libgtest-dev libgmock-dev # the unit and in-process tests
   tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
   sox                       # the tones' sound checks
+  python3                   # a sound server that never answers (e2e), the benchmark's own checks
   clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers
   groff man-db              # the manual pages render without warnings
   file dpkg-dev lintian     # the install tree and the Debian package
