@@ -12,7 +12,7 @@
 
 #include "console/entry_rules.h"
 #include "fuzz_check.h"
-#include "shared/run_error.h"
+#include "console/run_error.h"
 
 namespace {
 

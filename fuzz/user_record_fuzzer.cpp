@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "records/record_scanner.h"
 #include "records/user_record.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "records/posix_users_file.h"
 #include "records/record_scanner.h"
 #include "records/users_file.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 
 namespace {
 

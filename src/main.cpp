@@ -19,7 +19,7 @@
 #include "cli/command_line.h"
 #include "cli/posix_working_directory.h"
 #include "cli/posix_write_all.h"
-#include "clock/posix_system_clock.h"
+#include "terminal/posix_system_clock.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"

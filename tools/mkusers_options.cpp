@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "cli/argument_scanner.h"
-#include "shared/version.h"
+#include "cli/version.h"
 
 namespace quotaman::mkusers {
 

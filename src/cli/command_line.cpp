@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/entry_rules.h"
 #include "run/settings_dialog.h"
-#include "shared/run_error.h"
-#include "shared/version.h"
+#include "console/run_error.h"
+#include "cli/version.h"
 
 namespace quotaman::CommandLine {
 

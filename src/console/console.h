@@ -10,7 +10,7 @@
 
 #include "console/devices.h"
 #include "console/pc_screen.h"
-#include "shared/run_error.h"
+#include "console/run_error.h"
 
 namespace quotaman {
 

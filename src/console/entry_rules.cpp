@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/run_error.h"
+#include "console/run_error.h"
 
 namespace quotaman {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "records/users_file_port.h"
-#include "shared/run_error.h"
+#include "console/run_error.h"
 
 namespace quotaman {
 

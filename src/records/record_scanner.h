@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "records/user_record.h"
 #include "records/users_file.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 
 namespace quotaman {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/run_error.h"
+#include "console/run_error.h"
 
 namespace quotaman {
 

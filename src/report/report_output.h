@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "report/page_counters.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 
 namespace quotaman {
 

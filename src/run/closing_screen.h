@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 
 namespace quotaman {
 

@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "records/users_file_port.h"
 #include "report/page_counters.h"
-#include "shared/report_settings.h"
-#include "shared/run_error.h"
+#include "console/report_settings.h"
+#include "console/run_error.h"
 
 namespace quotaman {
 

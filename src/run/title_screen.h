@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 
 namespace quotaman {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/run_error.h"
+#include "console/run_error.h"
 
 namespace quotaman {
 namespace {

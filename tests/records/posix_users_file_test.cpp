@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "records/users_file.h"
-#include "shared/run_error.h"
+#include "console/run_error.h"
 #include "support/fake_devices.h"
 #include "support/users_files.h"
 

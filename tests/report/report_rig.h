@@ -9,7 +9,7 @@
 
 #include "report/page_counters.h"
 #include "report/report_output.h"
-#include "shared/report_settings.h"
+#include "console/report_settings.h"
 #include "support/fake_devices.h"
 
 namespace quotaman::testing {

@@ -1,4 +1,4 @@
-#include "clock/posix_system_clock.h"
+#include "terminal/posix_system_clock.h"
 
 #include <gtest/gtest.h>
 
