@@ -2,19 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 namespace quotaman {
 namespace {
 
-// The generated table against the glyph table it was made from,
-// src/terminal/cp437.tsv.
-TEST(Cp437, MatchesTheGlyphTableForEveryByte) {
-  const std::string path = QUOTAMAN_SOURCE_TREE "/src/terminal/cp437.tsv";
-  std::ifstream table(path);
-  ASSERT_TRUE(table) << "no glyph table at " << path;
+// The reference table of the PC's glyphs stands in a shared/ folder beside
+// the clone (../shared), or beside the folder of clones when the clone is a
+// worktree one level down (../../shared).
+std::optional<std::filesystem::path> referenceGlyphTable() {
+  const std::filesystem::path tree = QUOTAMAN_SOURCE_TREE;
+  for (const std::filesystem::path& candidate :
+       {tree / ".." / "shared" / "cp437.tsv", tree / ".." / ".." / "shared" / "cp437.tsv"}) {
+    if (std::filesystem::is_regular_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// The table in cp437.h against the reference: one line per byte, the byte in
+// hex, the code point as U+XXXX and the glyph; '#' starts a comment line.
+TEST(Cp437, MatchesTheReferenceGlyphTableForEveryByte) {
+  const std::optional<std::filesystem::path> path = referenceGlyphTable();
+  if (!path) {
+    GTEST_SKIP() << "no reference glyph table shared/cp437.tsv beside " << QUOTAMAN_SOURCE_TREE
+                 << " or beside its parent folder";
+  }
+  std::ifstream table(*path);
+  ASSERT_TRUE(table) << "cannot read " << *path;
   bool seen[256] = {};
   int rows = 0;
   std::string line;
@@ -24,6 +42,8 @@ TEST(Cp437, MatchesTheGlyphTableForEveryByte) {
     std::string byteText, pointText;
     std::getline(fields, byteText, '\t');
     std::getline(fields, pointText, '\t');
+    ASSERT_LE(byteText.size() + pointText.size() + 2, line.size())
+        << "fewer than three fields: " << line;
     const std::string glyph = line.substr(byteText.size() + pointText.size() + 2);
     const auto byte = static_cast<std::uint8_t>(std::stoi(byteText, nullptr, 16));
     SCOPED_TRACE(byteText);
@@ -35,7 +55,41 @@ TEST(Cp437, MatchesTheGlyphTableForEveryByte) {
     seen[byte] = true;
     ++rows;
   }
-  EXPECT_EQ(rows, 256);
+  EXPECT_EQ(rows, 256) << "in " << *path;
+}
+
+// The check the table's compile-time tests rest on: it must take one
+// well-formed code point and refuse everything else.
+TEST(Cp437, OnlyCodePointRefusesAnythingButOneWellFormedSequence) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    char32_t expected;
+  };
+  const Case cases[] = {
+      {"ASCII letter", "A", U'A'},
+      {"two bytes", "\xC2\xA0", 0xA0},
+      {"three bytes", "\xE2\x96\x88", 0x2588},
+      {"four bytes", "\xF0\x9F\x98\x80", 0x1F600},
+      {"empty", "", notOneCodePoint},
+      {"two code points", "AB", notOneCodePoint},
+      {"a sequence and more",
+       "\xC2\xA0"
+       "A",
+       notOneCodePoint},
+      {"cut short", "\xE2\x96", notOneCodePoint},
+      {"lone continuation byte", "\x80", notOneCodePoint},
+      {"bad continuation byte", "\xE2\x41\x88", notOneCodePoint},
+      {"overlong slash", "\xC0\xAF", notOneCodePoint},
+      {"overlong three bytes", "\xE0\x80\xAF", notOneCodePoint},
+      {"surrogate", "\xED\xA0\x80", notOneCodePoint},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", notOneCodePoint},
+      {"no lead byte of five", "\xF8\x88\x80\x80\x80", notOneCodePoint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(onlyCodePoint(c.text), c.expected);
+  }
 }
 
 TEST(Cp437, NoByteDrawsAsAControlCharacter) {
