@@ -1,14 +1,20 @@
 # What `cmake --install` puts under the prefix, which is also what the
-# Debian package holds (QuotamanPackaging.cmake): the two programs, their
-# manual pages and the package's documents, laid out as Debian's policy has
-# them, and nothing else (no library, test or benchmark):
+# Debian package holds (debian/, whose dh_auto_install runs it): the two
+# programs, their manual pages, the package's documents and the sample board,
+# laid out as Debian's policy has them, and nothing else (no library, test
+# or benchmark):
 #
 #   bin/quotaman, bin/quotaman-mkusers
 #   share/man/man1/quotaman.1.gz, share/man/man1/quotaman-mkusers.1.gz
-#   share/doc/quotaman/copyright     the licence, in Debian's machine-readable
-#                                    copyright format
-#   share/doc/quotaman/changelog.gz  CHANGELOG, the changelog of a package
-#                                    that is its own upstream
+#   share/doc/quotaman/copyright     debian/copyright: the licence, in Debian's
+#                                    machine-readable copyright format
+#   share/doc/quotaman/changelog.gz  debian/changelog, the changelog of a
+#                                    package that is its own upstream
+#   share/doc/quotaman/examples/     the sample board: callers.txt, the list
+#                                    of its callers, and USERS, built from it
+#
+# In the package, dh_installdocs and dh_installchangelogs put the two
+# documents in place from debian/ (debian/rules drops these copies).
 #
 # The compressed files are made with gzip -9n: the best compression, and no
 # name or time stamp in the header, so the same source gives the same bytes.
@@ -37,35 +43,13 @@ foreach(page quotaman.1 quotaman-mkusers.1)
   quotaman_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${QUOTAMAN_DOC_BUILD_DIR}/man/${page}.gz)
   list(APPEND QUOTAMAN_MAN_PAGES ${QUOTAMAN_DOC_BUILD_DIR}/man/${page}.gz)
 endforeach()
-quotaman_gzip(${PROJECT_SOURCE_DIR}/CHANGELOG ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz)
-
-# The copyright file: a header and one paragraph for every file, whose
-# licence text is the permission notice of LICENSE, every line indented by
-# one blank and an empty line written as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE QUOTAMAN_LICENSE)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-if(NOT QUOTAMAN_LICENSE MATCHES "^MIT License\n\nCopyright ([^\n]*)\n\n(.*[^\n])\n*$")
-  message(FATAL_ERROR "LICENSE is not the MIT licence with one copyright line")
-endif()
-set(QUOTAMAN_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
-string(REPLACE "\n\n" "\n.\n" QUOTAMAN_LICENSE_TEXT "${CMAKE_MATCH_2}")
-string(REPLACE "\n" "\n " QUOTAMAN_LICENSE_TEXT "${QUOTAMAN_LICENSE_TEXT}")
-file(CONFIGURE OUTPUT ${QUOTAMAN_DOC_BUILD_DIR}/copyright CONTENT [=[
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: QUOTAMAN
-Upstream-Contact: QUOTAMAN maintainers <maintainers@quotaman.invalid>
-
-Files: *
-Copyright: @QUOTAMAN_COPYRIGHT_HOLDERS@
-License: Expat
- @QUOTAMAN_LICENSE_TEXT@
-]=] @ONLY)
+quotaman_gzip(${PROJECT_SOURCE_DIR}/debian/changelog ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz)
 
 add_custom_target(quotaman_docs ALL DEPENDS ${QUOTAMAN_MAN_PAGES} ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz)
 
 install(TARGETS quotaman quotaman-mkusers RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A stripped install (`cmake --install --strip`, and CPack, which strips
-# what it packs) also drops the compilers' version strings in .comment, as
+# A stripped install (`cmake --install --strip`; dh_strip does the same
+# for the package) also drops the compilers' version strings in .comment, as
 # Debian's own packaging does: they are no use to a program that runs.
 string(CONFIGURE [=[
   if(CMAKE_INSTALL_DO_STRIP)
@@ -86,5 +70,7 @@ if(CMAKE_STRIP)
   install(CODE "${QUOTAMAN_STRIP_COMMENT_CODE}")
 endif()
 install(FILES ${QUOTAMAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${QUOTAMAN_DOC_BUILD_DIR}/copyright ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/sample/callers.txt ${PROJECT_SOURCE_DIR}/sample/USERS
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
