@@ -268,9 +268,15 @@ TEST(CommandLine, UsageNamesTheOptionsTheFilesTheKeysAndTheManual) {
   EXPECT_LE(lines, 23u);
 }
 
-TEST(CommandLine, VersionIsTheProgramAndTheVersionOfItsScreens) {
-  // The title screen says "Ver 2.12" and every report header "VERSION 2.12".
-  EXPECT_EQ(version(), "quotaman 2.12\n");
+TEST(CommandLine, VersionIsTheProgramAndTheVersionOfItsScreensInTheGnuForm) {
+  // The title screen says "Ver 2.12" and every report header "VERSION 2.12";
+  // then the copyright, the licence and the warranty, as GNU programs say them.
+  EXPECT_EQ(version(),
+            "quotaman 2.12\n"
+            "Copyright (C) 2026 the QUOTAMAN developers\n"
+            "License MIT: <https://spdx.org/licenses/MIT.html>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line, read before anything touches the terminal: --help and a
 # wrong option leave the screen and the terminal settings as they were;
-# --version names the version; -C runs on the board in another directory,
+# --version names the version in the GNU form; -C runs on the board in another directory,
 # and a directory that cannot be entered is refused. The same for the
 # USERS maker.
 source "$(dirname "$0")/lib.sh"
@@ -46,7 +46,12 @@ expect_run() {  # what status expected-stdout expected-stderr command...
 usage=$("$QUOTAMAN_BINARY" --help)
 e2e_assert_contains "$usage" "man quotaman" "the usage names the manual"
 expect_run "of -h" 0 "$usage" "" "$QUOTAMAN_BINARY" -h
-expect_run "of --version" 0 "quotaman 2.12" "" "$QUOTAMAN_BINARY" --version
+notice="Copyright (C) 2026 the QUOTAMAN developers
+License MIT: <https://spdx.org/licenses/MIT.html>
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law."
+expect_run "of --version" 0 "quotaman 2.12
+$notice" "" "$QUOTAMAN_BINARY" --version
 expect_run "of an argument" 2 "" "quotaman: unexpected argument 'USERS'
 $hint" "$QUOTAMAN_BINARY" USERS
 expect_run "of -C without a directory" 2 "" "quotaman: option '-C' needs a value
@@ -70,7 +75,8 @@ e2e_assert_eq "$(ls -A "$elsewhere")" "" "nothing made where the program was sta
 E2E_ARGS=()
 
 # ---- The USERS maker.
-expect_run "of quotaman-mkusers --version" 0 "quotaman-mkusers 2.12" "" "$mkusers" --version
+expect_run "of quotaman-mkusers --version" 0 "quotaman-mkusers 2.12
+$notice" "" "$mkusers" --version
 expect_run "of quotaman-mkusers with an unknown option" 2 "" \
   "quotaman-mkusers: unknown option '-q'
 Try 'quotaman-mkusers --help' for more information." "$mkusers" -q

@@ -29,14 +29,27 @@ expected_list() {
   grep -v -e '^#' -e '^$' "$1"
 }
 
-# The Debian package of this build directory, made by CPack into the
-# scratch directory; prints its path.
-build_deb() {
-  local out=$PACKAGING_TMP/cpack deb
-  cpack --config "$QUOTAMAN_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$out" >"$PACKAGING_TMP/cpack.log" 2>&1 ||
-    { cat "$PACKAGING_TMP/cpack.log" >&2; fail "cpack -G DEB failed"; }
-  deb=$out/quotaman_${QUOTAMAN_VERSION}_$(dpkg --print-architecture).deb
-  [[ -f "$deb" ]] || fail "no $(basename "$deb"); cpack made: $(ls "$out")"
+# The Debian packages built from this source tree by the fixture
+# (build_package.sh): where they are, and the path of one of them by its
+# ending (.dsc, .changes, .deb for the binary package quotaman).
+package_dir() {
+  echo "$QUOTAMAN_BUILD_DIR/debian-package"
+}
+package_file() {
+  local arch
+  case $1 in
+    .dsc) echo "$(package_dir)/quotaman_${QUOTAMAN_VERSION}.dsc" ;;
+    *)
+      arch=$(dpkg --print-architecture)
+      echo "$(package_dir)/quotaman_${QUOTAMAN_VERSION}_$arch$1"
+      ;;
+  esac
+}
+# The path of the binary package, which the fixture must have made.
+built_deb() {
+  local deb
+  deb=$(package_file .deb)
+  [[ -f "$deb" ]] || fail "no $deb: the fixture packaging.package did not build it"
   echo "$deb"
 }
 
@@ -109,10 +122,11 @@ assert_documents() {
   for page in quotaman quotaman-mkusers; do
     assert_compressed "$prefix/share/man/man1/$page.1.gz" "$QUOTAMAN_SOURCE_DIR/man/$page.1" "$2"
   done
-  assert_compressed "$doc/changelog.gz" "$QUOTAMAN_SOURCE_DIR/CHANGELOG" "$2"
+  assert_compressed "$doc/changelog.gz" "$QUOTAMAN_SOURCE_DIR/debian/changelog" "$2"
 
-  # copyright, in Debian's machine-readable format: every file under the
-  # licence of LICENSE, its copyright line and permission notice as there.
+  # copyright (debian/copyright), in Debian's machine-readable format: every
+  # file under the licence of LICENSE, its copyright line and permission
+  # notice as there.
   local copyright=$doc/copyright
   [[ -f "$copyright" ]] || fail "$2: no $copyright"
   head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
@@ -123,4 +137,9 @@ assert_documents() {
   sed -n '/^License: Expat$/,/^$/{/^ /p}' "$copyright" | sed 's/^ //; s/^\.$//' >"$PACKAGING_TMP/licence"
   tail -n +5 "$QUOTAMAN_SOURCE_DIR/LICENSE" >"$PACKAGING_TMP/licence.expected"
   same_text "$PACKAGING_TMP/licence" "$PACKAGING_TMP/licence.expected" "$2: the licence text in copyright"
+
+  # The sample board, among the examples.
+  cmp -s "$doc/examples/USERS" "$QUOTAMAN_SOURCE_DIR/sample/USERS" || fail "$2: no sample USERS in examples"
+  cmp -s "$doc/examples/callers.txt" "$QUOTAMAN_SOURCE_DIR/sample/callers.txt" ||
+    fail "$2: no sample callers.txt in examples"
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The Debian package built by CPack from this build directory: its name,
-# its control fields, its contents, stripped programs, its manual pages and
-# documents, and a Depends line that names the package of every shared
-# library the programs load, the one they open at run time (SDL) included.
+# The Debian binary package that dpkg-buildpackage built from this source
+# tree (the fixture, build_package.sh): its name, its control fields, its
+# contents, stripped and hardened programs, its manual pages, documents and
+# examples, a Depends line that names exactly the packages of the shared
+# libraries the programs are linked with, and SDL, which the program opens
+# at run time only when a sound device may be there and runs silently
+# without, in Recommends alone (Debian Policy 7.2).
 # shellcheck source=tests/packaging/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-deb=$(build_deb)
+deb=$(built_deb)
 arch=$(dpkg --print-architecture)
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -33,12 +36,17 @@ for program in quotaman quotaman-mkusers; do
     fail "$program keeps its .comment section in the package"
   fi
 done
+# Hardened by dpkg-buildflags (debian/rules), as lintian's hardening tags
+# check too: the ELF shows it.
+for program in quotaman quotaman-mkusers; do
+  assert_hardened_elf "$tree/usr/bin/$program"
+done
 
 assert_documents "$tree/usr" "the package"
 # The changelog's newest entry is this version.
-changelog_version=$(dpkg-parsechangelog -l "$QUOTAMAN_SOURCE_DIR/CHANGELOG" -S Version)
+changelog_version=$(dpkg-parsechangelog -l "$QUOTAMAN_SOURCE_DIR/debian/changelog" -S Version)
 [[ "$changelog_version" == "$(field Version)" ]] ||
-  fail "the newest entry of CHANGELOG is $changelog_version, the package is $(field Version)"
+  fail "the newest entry of debian/changelog is $changelog_version, the package is $(field Version)"
 
 # The packages that must be declared: the owners of the libraries the two
 # programs name as NEEDED, found through the paths the loader resolves them
@@ -59,16 +67,24 @@ for program in quotaman quotaman-mkusers; do
     owner_of "$path" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }' >>"$PACKAGING_TMP/needed"
   done
 done
-# The sound library is opened with dlopen, not linked: no NEEDED entry
-# names it, but the program wants it all the same.
-sdl=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" { print $NF; exit }')
-[[ -n "$sdl" ]] || fail "libSDL2-2.0.so.0 is not installed"
-owner_of "$sdl" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }' >>"$PACKAGING_TMP/needed"
 sort -u "$PACKAGING_TMP/needed" >"$PACKAGING_TMP/needed.sorted"
+grep -qi sdl "$PACKAGING_TMP/needed.sorted" && fail "a program is linked with SDL, which it should open at run time"
 
 depends=$(field Depends)
 # "libc6 (>= 2.34), libstdc++6 (>= 11)" -> one package name a line.
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort -u >"$PACKAGING_TMP/declared"
 same_text "$PACKAGING_TMP/declared" "$PACKAGING_TMP/needed.sorted" "the packages in Depends"
 
+# The sound library: the package of libSDL2-2.0.so.0, which the program
+# opens with dlopen, recommended and no more.
+sdl=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" { print $NF; exit }')
+[[ -n "$sdl" ]] || fail "libSDL2-2.0.so.0 is not installed"
+sdl_package=$(owner_of "$sdl" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
+[[ "$(field Recommends)" == "$sdl_package" ]] ||
+  fail "Recommends: [$(field Recommends)], not the package of libSDL2-2.0.so.0, $sdl_package"
+for other in Pre-Depends Suggests Enhances Conflicts Breaks; do
+  [[ -z "$(field "$other")" ]] || fail "$other: $(field "$other")"
+done
+
 echo "Depends: $depends"
+echo "Recommends: $(field Recommends)"

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# lintian, Debian's package checker, on the package built from this build
-# directory, with every tag shown (-I --pedantic): none at all. The
-# exceptions are a build that is not meant to be hardened (a Debug build,
-# hardening off), whose programs lack the hardening flags, which lintian
-# tells with its hardening-* tags; and a clang build, in which glibc checks
-# none of the printf calls (hardening-no-fortify-functions). Those are let
-# through there.
+# lintian, Debian's package checker, on what dpkg-buildpackage built from
+# this source tree (the fixture, build_package.sh): the source package
+# (.dsc), the upload (.changes, which takes in the debug symbols' package
+# too) and the binary package (.deb), with every tag shown (-I --pedantic):
+# none at all, and none overridden (the package has no lintian-overrides;
+# should one ever be needed, it is named here with its reason).
 #
 # Without lintian the test is skipped, but not under CI, which must run it.
 # shellcheck source=tests/packaging/lib.sh
@@ -17,32 +16,16 @@ if ! command -v lintian >/dev/null; then
   exit 77
 fi
 
-deb=$(build_deb)
+deb=$(built_deb)
+files=("$(package_file .dsc)" "$(package_file .changes)" "$deb")
+overrides=$(cd "$QUOTAMAN_SOURCE_DIR/debian" && find . -name '*lintian-overrides*')
+[[ -z "$overrides" ]] || fail "debian/ has lintian overrides, which this test does not name: $overrides"
 # lintian says on stderr that it runs as root; its findings go to stdout.
-lintian --display-info --pedantic --fail-on none "$deb" >"$PACKAGING_TMP/lintian.out" \
-  2>"$PACKAGING_TMP/lintian.err" || { cat "$PACKAGING_TMP/lintian.err" >&2; fail "lintian failed to run"; }
-
-hardened=true
-build_is_hardened || hardened=false
-fortified=true
-build_fortifies_printf || fortified=false
-: >"$PACKAGING_TMP/findings"
-while read -r line; do
-  # "E: quotaman: no-copyright-file", "I: quotaman: tag [path]"
-  tag=$(awk '{ print $3 }' <<<"$line")
-  if ! $hardened && [[ "$tag" == hardening-* ]]; then
-    echo "let through, as this build is not hardened: $line"
-    continue
-  fi
-  if ! $fortified && [[ "$tag" == hardening-no-fortify-functions ]]; then
-    echo "let through, as $(build_compiler_id) leaves the printf calls unchecked: $line"
-    continue
-  fi
-  echo "$line" >>"$PACKAGING_TMP/findings"
-done < <(grep -E '^[EWIPX]: ' "$PACKAGING_TMP/lintian.out" || true)
-
-if [[ -s "$PACKAGING_TMP/findings" ]]; then
-  cat "$PACKAGING_TMP/findings" >&2
-  fail "lintian finds $(wc -l <"$PACKAGING_TMP/findings") things in $(basename "$deb")"
+lintian --display-info --pedantic --show-overrides --fail-on none "${files[@]}" \
+  >"$PACKAGING_TMP/lintian.out" 2>"$PACKAGING_TMP/lintian.err" ||
+  { cat "$PACKAGING_TMP/lintian.err" >&2; fail "lintian failed to run"; }
+if grep -E '^[EWIPXON]: ' "$PACKAGING_TMP/lintian.out" >&2; then
+  fail "lintian finds the above in $(for file in "${files[@]}"; do basename "$file"; done | tr '\n' ' ')"
 fi
-echo "lintian $(lintian --version | awk '{ print $2 }'): nothing to report on $(basename "$deb")"
+echo "lintian $(lintian --version | awk '{ print $2 }'): nothing to report on" \
+  "$(for file in "${files[@]}"; do basename "$file"; done | tr '\n' ' ')"

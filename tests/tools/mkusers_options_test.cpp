@@ -109,7 +109,12 @@ TEST(MkusersOptions, ReadsEachOptionAndRefusesEveryMistake) {
 }
 
 TEST(MkusersOptions, VersionAndUsage) {
-  EXPECT_EQ(version(), "quotaman-mkusers 2.12\n");
+  EXPECT_EQ(version(),
+            "quotaman-mkusers 2.12\n"
+            "Copyright (C) 2026 the QUOTAMAN developers\n"
+            "License MIT: <https://spdx.org/licenses/MIT.html>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   const std::string text = usage();
   for (const char* word :
        {"usage: quotaman-mkusers", "-C, --directory DIR", "-o, --output PATH", "--force", "--text",
