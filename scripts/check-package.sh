@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Proves the Debian package the way a sysop would use it: builds it from a
-# clean export of the committed tree, has lintian check it, installs it with
-# apt-get, runs the installed quotaman from a board directory elsewhere on
-# the disk with keys from a pipe, and removes the package again.
+# Proves the Debian package the way a packager and a sysop would use it:
+# builds the source and binary packages with `dpkg-buildpackage -us -uc`
+# from a clean export of the committed tree (git archive), twice, in two
+# directories (dpkg-buildpackage writes into the directory above the tree),
+# with the unit and in-process tests run by dh_auto_test; has lintian check
+# the .dsc, the .changes and the .deb (-I --pedantic: no tag at all, and no
+# override); compares the two builds' .deb files byte for byte, with nothing
+# set by hand (SOURCE_DATE_EPOCH comes from debian/changelog); installs the
+# package with `apt-get install --no-install-recommends ./...deb`; runs the
+# installed quotaman from a board directory elsewhere on the disk with keys
+# from a pipe, then again with SDL made unloadable (silent, the tones'
+# timing kept); runs every recipe of the README and the manual pages
+# (tests/packaging/test_recipes.sh); and removes the package again.
 #
 # It installs a package on this machine (as root, through sudo otherwise),
 # so it is meant for CI and for machines that may be changed that way.
@@ -23,6 +32,10 @@ export LC_ALL=C DEBIAN_FRONTEND=noninteractive
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 keys='N\n\n10\n10\n20\nP\nY\n1\n'
+arch=$(dpkg --print-architecture)
+version=$(dpkg-parsechangelog -S Version)
+# The tones' time: (2 x 144 + 80 x 16) x 2048 / 1193182 s.
+tones_ms=2691
 
 fail() {
   echo "check-package: FAIL: $*" >&2
@@ -48,45 +61,63 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step "building the package from a clean tree"
-mkdir "$work/src"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git archive --format=tar HEAD | tar -x -C "$work/src"
-else
-  cp -a . "$work/src"
-  rm -rf "$work"/src/build*
-fi
-src=$work/src
-cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOTAMAN_TESTS=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" >/dev/null
-cpack --config "$work/build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
-chmod 755 "$work/deb"
-debs=("$work"/deb/quotaman_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  fail "expected one quotaman_*.deb, found: ${debs[*]}"
-fi
-deb=${debs[0]}
-basename "$deb"
-dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends
+# build NAME: the committed tree exported to $work/NAME/quotaman, built
+# there by dpkg-buildpackage; the packages land in $work/NAME.
+build() {
+  local dir=$work/$1
+  mkdir -p "$dir/quotaman"
+  chmod 755 "$dir"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git archive --format=tar HEAD | tar -x -C "$dir/quotaman"
+  else
+    tar -c --exclude='./build*' --exclude='./obj-*' . | tar -x -C "$dir/quotaman"
+  fi
+  (cd "$dir/quotaman" && env -u CC -u CXX -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
+    -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc \
+    >"$dir/build.log" 2>&1) || { tail -60 "$dir/build.log" >&2; fail "dpkg-buildpackage failed in $dir"; }
+  grep -E '^[0-9]+% tests passed' "$dir/build.log" | sed "s|^|$1: dh_auto_test: |"
+}
+
+step "building the packages from a clean tree: dpkg-buildpackage -us -uc, twice"
+build one
+build two
+src=$work/one/quotaman
+dsc=$work/one/quotaman_$version.dsc
+changes=$work/one/quotaman_${version}_$arch.changes
+deb=$work/one/quotaman_${version}_$arch.deb
+for file in "$dsc" "$changes" "$deb"; do
+  [ -f "$file" ] || fail "dpkg-buildpackage made no $(basename "$file"): $(ls "$work/one")"
+done
+(cd "$work/one" && ls -- *.dsc *.tar.* *.changes *.buildinfo *.deb)
+dpkg-deb -f "$deb" Package Version Architecture Maintainer Depends Recommends
 dpkg-deb -c "$deb" | awk '{ print "  " $1, $6 }'
 
-step "lintian on the package: no tag at all, however small (-I --pedantic)"
-lintian --display-info --pedantic --fail-on none "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+step "lintian on the .dsc, the .changes and the .deb: no tag at all, however small (-I --pedantic)"
+overrides=$(cd "$src/debian" && find . -name '*lintian-overrides*')
+[ -z "$overrides" ] || fail "debian/ has lintian overrides this check does not name: $overrides"
+lintian --display-info --pedantic --show-overrides --fail-on none "$dsc" "$changes" "$deb" \
+  >"$work/lintian.out" 2>"$work/lintian.err" ||
   { cat "$work/lintian.err" >&2; fail "lintian failed to run"; }
-# A build without the hardening module (QUOTAMAN_HARDENING) cannot be held
-# to lintian's hardening tags.
-ignore='^$'
-grep -q '^QUOTAMAN_HARDENING:BOOL=ON$' "$work/build/CMakeCache.txt" ||
-  ignore='^[IP]: quotaman: hardening-'
-grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -E "$ignore" | sed 's/^/let through, as this tree does not harden its builds: /' || true
-if grep -E '^[EWIPX]: ' "$work/lintian.out" | grep -vE "$ignore" >&2; then
-  fail "lintian finds the above in $(basename "$deb")"
+if grep -E '^[EWIPXON]: ' "$work/lintian.out" >&2; then
+  fail "lintian finds the above"
 fi
-echo "lintian $(lintian --version | awk '{ print $2 }'): nothing to report"
+echo "lintian $(lintian --version | awk '{ print $2 }'): nothing to report, nothing overridden"
 
-step "installing it with apt-get"
-"${sudo[@]}" apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
+step "the two builds: the same .deb files, byte for byte"
+for one in "$work"/one/*.deb; do
+  two=$work/two/$(basename "$one")
+  [ -f "$two" ] || fail "the second build made no $(basename "$one")"
+  cmp "$one" "$two" || fail "$(basename "$one") differs between two builds of the same tree"
+  echo "$(basename "$one"): the same ($(sha256sum <"$one" | cut -c1-16))"
+done
+
+step "installing it with apt-get, without the recommended packages"
+# Sound is recommended, not required.
+dpkg-deb -f "$deb" Depends | grep -qi sdl && fail "Depends names SDL: $(dpkg-deb -f "$deb" Depends)"
+[ "$(dpkg-deb -f "$deb" Recommends)" = libsdl2-2.0-0 ] ||
+  fail "Recommends: [$(dpkg-deb -f "$deb" Recommends)], not libsdl2-2.0-0"
+(cd "$work/one" && "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$(basename "$deb")") \
+  >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 installed=true
 dpkg-query -W -f='${Status}\n' quotaman | grep -q 'install ok installed' || fail "not installed"
 [ "$(command -v quotaman)" = /usr/bin/quotaman ] || fail "quotaman is not /usr/bin/quotaman"
@@ -102,6 +133,9 @@ done
 for doc in copyright changelog.gz; do
   grep -qx "/usr/share/doc/quotaman/$doc" <<<"$listed" || fail "the package lists no $doc"
 done
+grep -qx /usr/share/doc/quotaman/examples/USERS <<<"$listed" || fail "the package lists no examples/USERS"
+cmp -s /usr/share/doc/quotaman/examples/USERS "$src/sample/USERS" || fail "examples/USERS is not the sample board"
+
 
 # The report in LPT1, CR LF line ends, header date and time masked.
 check_report() {  # file
@@ -147,6 +181,42 @@ wait "$spooler" || fail "the spooler failed"
 [ "$status" -eq 0 ] || fail "quotaman ended with status $status with a spooled LPT1"
 check_report "$work/spooled.txt"
 echo "status 0, the spooler got report 1"
+
+step "a run with SDL not there, as on a host that took no recommended package: silent, the tones' timing kept"
+# In a mount namespace of its own, the SDL library is made unloadable
+# (/dev/null bound over it), and SDL_AUDIODRIVER set, so that the program
+# looks for a sound device and tries to load SDL.
+sdl=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" { print $NF; exit }')
+[ -n "$sdl" ] || fail "libSDL2-2.0.so.0 is not installed (a build dependency)"
+nosdl=$work/board3
+mkdir "$nosdl"
+cp "$src/sample/USERS" "$nosdl/USERS"
+# shellcheck disable=SC2016  # the inner shell expands them
+"${sudo[@]}" unshare --mount --propagation private sh -c '
+  mount --bind /dev/null "$(realpath "$1")" || exit 90
+  if python3 -c "import ctypes; ctypes.CDLL(\"libSDL2-2.0.so.0\")" 2>/dev/null; then exit 91; fi
+  cd "$2" || exit 92
+  start=$(date +%s%N)
+  status=0
+  printf "%b" "$3" | SDL_AUDIODRIVER=pulseaudio timeout 120 quotaman >"$4/nosdl.out" 2>"$4/nosdl.err" ||
+    status=$?
+  echo $(( ($(date +%s%N) - start) / 1000000 )) >"$4/nosdl.ms"
+  exit $status' sh "$sdl" "$nosdl" "$keys" "$work" || {
+  status=$?
+  case $status in
+    90) fail "could not bind /dev/null over $sdl in a mount namespace" ;;
+    91) fail "SDL still loads with /dev/null bound over $sdl" ;;
+    *) fail "quotaman without SDL ended with status $status; stderr: $(cat "$work/nosdl.err" 2>/dev/null)" ;;
+  esac
+}
+[ ! -s "$work/nosdl.err" ] || fail "quotaman without SDL wrote to stderr: $(cat "$work/nosdl.err")"
+check_report "$nosdl/LPT1"
+ms=$(cat "$work/nosdl.ms")
+[ "$ms" -ge "$tones_ms" ] || fail "the run without SDL took $ms ms, less than the tones' $tones_ms ms"
+echo "status 0, LPT1 holds report 1, nothing on stderr, $ms ms (the tones take $tones_ms ms)"
+
+step "every recipe of the README and the manual pages, with the installed package"
+bash "$src/tests/packaging/test_recipes.sh" "$src"
 
 step "removing the package"
 "${sudo[@]}" apt-get purge -y -qq quotaman >/dev/null
