@@ -21,7 +21,9 @@ test_packages=(
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
   clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers
   groff man-db              # the manual pages render without warnings
+  less                      # the pager of the recipes (tests/packaging/test_recipes.sh)
   file dpkg-dev lintian     # the install tree and the Debian package
+  debhelper                 # dpkg-buildpackage of debian/ (dh, debhelper-compat 13)
 )
 
 job=${1:-test}

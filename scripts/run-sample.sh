@@ -11,7 +11,7 @@ bash scripts/deps.sh run
 # directory that has them (scripts/test.sh made it) keeps them, a new one is
 # made without.
 tests=()
-if [ ! -f build/CMakeCache.txt ] || ! grep -q '^QUOTAMAN_TESTS:BOOL=ON' build/CMakeCache.txt ||
+if [ ! -f build/CMakeCache.txt ] || ! grep -q '^QUOTAMAN_TESTS:[A-Z]*=ON' build/CMakeCache.txt ||
   ! dpkg-query -W -f='${Status}' libgtest-dev 2>/dev/null | grep -q 'install ok installed'; then
   tests=(-DQUOTAMAN_TESTS=OFF)
 fi
