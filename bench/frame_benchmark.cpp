@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
   Lpt1Printer printer((board / "LPT1").string());
   PosixUsersFile usersFile(board.string());
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
+  printer.setBeforeWait([&console] { console.beforePrinterWait(); });  // as the program wires it
   paces.console = &console;
   const char* logPath = argc > 2 ? argv[2] : nullptr;
   paces.keyWaits.logging = logPath != nullptr;

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   Lpt1Printer printer((board / "LPT1").string());
   PosixUsersFile usersFile(board.string());
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
+  printer.setBeforeWait([&console] { console.beforePrinterWait(); });  // as the program wires it
   RunDriver driver(console, usersFile);
 
   const auto start = std::chrono::steady_clock::now();

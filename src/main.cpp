@@ -1,11 +1,21 @@
-// QUOTAMAN: the one place where the real devices are chosen and wired into
-// a console on the terminal, and the run started on the board in the
-// current directory. The command line is read first, before anything
-// touches the terminal.
+// QUOTAMAN's composition root: the one place where the real devices are
+// chosen, built and hooked to each other, the run started on them in the
+// board's directory, and every line to standard error written. The command
+// line is read first, before anything touches the terminal.
+//
+// The hooks between devices, all made in runOnTerminal:
+//   keyboard -> display   a resize or resume noted during a key wait redraws
+//   printer  -> console   before a wait for a busy printer, the screen drawn
+//   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
+//   printer  -> USERS     LPT1 refused when it is the board's own file
+//   tones    -> speaker   the device keeper built here listens to the tones
+//
+// Every way the program ends, from a refused command line to an error
+// ending of the run, comes back to main as one Ending, whose lines main
+// writes to standard error once everything else is put back.
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -13,13 +23,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/posix_working_directory.h"
 #include "cli/posix_write_all.h"
-#include "terminal/posix_system_clock.h"
+#include "console/answering_keyboard.h"
+#include "console/console.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"
@@ -29,10 +39,54 @@
 #include "sound/posix_tone_clock.h"
 #include "sound/sdl_sound_device.h"
 #include "sound/thread_device_keeper.h"
+#include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
+#include "terminal/posix_system_clock.h"
 #include "terminal/posix_terminal_session.h"
 
 namespace {
+
+using quotaman::exitFailed;
+
+// How the program ends: the exit status, and what standard error is told
+// (whole lines, each with its line end; nothing for most ends).
+struct Ending {
+  int exitStatus = quotaman::exitCompleted;
+  std::string errorLines;
+};
+
+// The one writer of standard error: the ending's lines, then the status.
+int end(const Ending& ending) {
+  if (!ending.errorLines.empty()) {
+    // Nothing is left to tell should standard error refuse them.
+    static_cast<void>(quotaman::writeAll(STDERR_FILENO, ending.errorLines));
+  }
+  return ending.exitStatus;
+}
+
+std::string programLine(std::string_view text) {
+  return "quotaman: " + std::string(text) + "\n";
+}
+
+// What the program needs to start and could not have (a descriptor, memory),
+// said in one line; the terminal is left as it was.
+Ending cannotStart(std::string_view reason) {
+  return {exitFailed, programLine("cannot start: " + std::string(reason))};
+}
+
+// A standard output that fails, said in one line: the program's text,
+// screen or usage, has nowhere to go, and the run is a failed one.
+std::string outputFailure(int errorNumber) {
+  return programLine("standard output: " + std::string(std::strerror(errorNumber)));
+}
+Ending outputFailed(int errorNumber) {
+  return {exitFailed, outputFailure(errorNumber)};
+}
+
+// The usage or the version, all of it, or the failure.
+Ending show(const std::string& text) {
+  return quotaman::writeAll(STDOUT_FILENO, text) ? Ending{} : outputFailed(errno);
+}
 
 // The tones are timed by the steady clock whatever happens to the sound;
 // they are heard through SDL when a sound device may be there and a thread
@@ -52,15 +106,41 @@ std::unique_ptr<quotaman::DeviceKeeper> keepSoundDevice(
   }
 }
 
+// The run on the console until it ends, and the terminal put back. An
+// error ending shows on the screen as it is; a run nobody watches (cron,
+// standard error into a log) also gets its cause in one line. Text that
+// could not be written is a failed run whatever the run did.
+Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
+                      quotaman::TerminalSession& session) {
+  Ending ending{exitFailed, {}};
+  std::string failure;
+  try {
+    quotaman::RunDriver(console, usersFile).run();
+  } catch (const quotaman::ProgramEnd& programEnd) {
+    ending.exitStatus = programEnd.exitStatus;
+    failure = programEnd.failure;
+  } catch (const quotaman::TextOutputFailure&) {
+    // The display keeps the failure; it is said below.
+  } catch (const std::exception& unexpected) {
+    session.end(console.screen());
+    return {exitFailed, "\n" + programLine(unexpected.what())};
+  }
+  session.end(console.screen());
+  if (const int textErrno = session.textFailureErrno(); textErrno != 0) {
+    ending = {exitFailed, outputFailure(textErrno)};
+  }
+  if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
+    ending.errorLines += programLine(failure);
+  }
+  return ending;
+}
+
 // The screen on the terminal, or as plain text when standard output is no
 // terminal; the answers given by the options typed at their questions.
-int runOnTerminal(quotaman::PresetAnswers answers) {
+Ending runOnTerminal(quotaman::PresetAnswers answers) {
   const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
-  quotaman::SessionChoices choices{
-      outputIsTerminal ? quotaman::ScreenOutput::Terminal : quotaman::ScreenOutput::PlainText,
-      quotaman::promptAnswers(answers)};
 
   quotaman::PosixUsersFile usersFile(".");
   quotaman::Lpt1Printer printer;
@@ -72,44 +152,26 @@ int runOnTerminal(quotaman::PresetAnswers answers) {
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
   const std::unique_ptr<quotaman::DeviceKeeper> speaker = keepSoundDevice(tones);
   quotaman::SystemClock clock;
-  quotaman::TerminalSession session(quotaman::HostDevices{printer, *tones, clock},
-                                    std::move(choices));
-  quotaman::TerminalKeyboard& keyboard = session.keyboard();
-  printer.watchBreak({keyboard.breakWatchFds(), [&keyboard] { return keyboard.pollBreak(); }});
 
-  const int status = session.run(
-      [&](quotaman::Console& console) { quotaman::RunDriver(console, usersFile).run(); });
-  // The screen keeps the error ending as it is; a run nobody watches (cron,
-  // standard error into a log) also gets the cause in one line, once the
-  // terminal is put back.
-  if (!session.failure().empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
-    std::fprintf(stderr, "quotaman: %s\n", session.failure().c_str());
-  }
-  return status;
+  quotaman::TerminalSession session(outputIsTerminal ? quotaman::ScreenOutput::Terminal
+                                                     : quotaman::ScreenOutput::PlainText);
+  quotaman::TerminalKeyboard& keys = session.keyboard();
+  keys.setOnWake([&session] { session.refresh(); });
+  printer.watchBreak({keys.breakWatchFds(), [&keys] { return keys.pollBreak(); }});
+  quotaman::AnsweringKeyboard keyboard(keys, quotaman::promptAnswers(answers));
+  quotaman::Console console(
+      quotaman::ConsolePorts{session.display(), keyboard, printer, *tones, clock});
+  printer.setBeforeWait([&console] { console.beforePrinterWait(); });
+  // The terminal is cleared once, at the start, by the first frame.
+  session.display().present(console.screen(), quotaman::DrawReason::Wait);
+
+  Ending ending = runUntilItEnds(console, usersFile, session);
+  printer.setBeforeWait({});
+  return ending;
 }
 
-// What the program needs to start and could not have (a descriptor, memory),
-// said in one line; the terminal is left as it was.
-int cannotStart(const char* reason) {
-  std::fprintf(stderr, "quotaman: cannot start: %s\n", reason);
-  return quotaman::exitFailed;
-}
-
-// A standard output that fails, said in one line: the program's text,
-// screen or usage, has nowhere to go, and the run is a failed one.
-int outputFailed(int errorNumber) {
-  std::fprintf(stderr, "quotaman: standard output: %s\n", std::strerror(errorNumber));
-  return quotaman::exitFailed;
-}
-
-// The usage or the version, all of it, or the failure.
-int show(const std::string& text) {
-  return quotaman::writeAll(STDOUT_FILENO, text) ? 0 : outputFailed(errno);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything from the arguments to the ending.
+Ending programEnding(int argc, char** argv) {
   namespace CommandLine = quotaman::CommandLine;
   // Before anything opens a descriptor: a closed standard stream must not
   // be taken over by the first file the program opens. A closed standard
@@ -128,8 +190,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::ShowVersion:
       return outputAbsent ? outputFailed(EBADF) : show(CommandLine::version());
     case CommandLine::Action::Refuse:
-      std::fputs(request.refusal.c_str(), stderr);
-      return CommandLine::exitRefused;
+      return {CommandLine::exitRefused, request.refusal};
     case CommandLine::Action::Run:
       break;
   }
@@ -137,8 +198,7 @@ int main(int argc, char** argv) {
     return outputFailed(EBADF);
   }
   if (const auto failure = quotaman::enterDirectories("quotaman", request.directories)) {
-    std::fputs(failure->c_str(), stderr);
-    return CommandLine::exitRefused;
+    return {CommandLine::exitRefused, *failure};
   }
   try {
     return runOnTerminal(request.answers);
@@ -146,4 +206,10 @@ int main(int argc, char** argv) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return end(programEnding(argc, argv));
 }

@@ -52,16 +52,11 @@ std::string_view trimmed(std::string_view form) {
 Console::Console(ConsolePorts ports, std::size_t printerBatchBytes)
     : ports_(ports), printerBatchBytes_(printerBatchBytes) {
   printerBatch_.reserve(printerBatchBytes_ + startPrinterWidth + 4);
-  // A printer may keep the program waiting; what the screen shows by then
-  // must be visible during the wait.
-  ports_.printer.setBeforeWait([this] {
-    printerHasWaited_ = true;
-    ports_.display.present(screen_, DrawReason::Wait);
-  });
 }
 
-Console::~Console() {
-  ports_.printer.setBeforeWait({});
+void Console::beforePrinterWait() {
+  printerHasWaited_ = true;
+  ports_.display.present(screen_, DrawReason::Wait);
 }
 
 // ---- Output items ----------------------------------------------------------

@@ -42,7 +42,6 @@ class Console {
 
   // A printerBatchBytes of 0 sends every item on its own.
   explicit Console(ConsolePorts ports, std::size_t printerBatchBytes = defaultPrinterBatchBytes);
-  ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -77,6 +76,11 @@ class Console {
   // items after that byte goes out. Ctrl-Break pressed while the program
   // waits for a busy printer ends the program (normalEnd, status 0).
   void flushPrinter();
+  // The printer is about to keep the program waiting (a busy printer calls
+  // this through the hook the program gives it, once per send): what the
+  // screen shows by then is drawn, to stay visible during the wait, and
+  // from then on a clock reading waits for the printer items held back.
+  void beforePrinterWait();
 
   // ---- Entries -----------------------------------------------------------
   std::string inputText(std::string_view prompt, PromptForm form);

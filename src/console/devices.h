@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,10 +87,6 @@ class PrinterPort {
   virtual PrinterResult send(std::span<const std::uint8_t> bytes) = 0;
   // Closes the port at the end of the program.
   virtual void close() = 0;
-  // A port that finds the printer busy calls `beforeWait` before it waits,
-  // once per send, so that what the program shows is brought up to date
-  // before it stalls. A port that never waits may ignore it.
-  virtual void setBeforeWait(std::function<void()> beforeWait) { (void)beforeWait; }
 };
 
 // ---- Tone generator ------------------------------------------------------

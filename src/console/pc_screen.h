@@ -17,7 +17,7 @@ inline constexpr std::uint8_t startAttribute = 7;  // light grey on black
 
 // The PC's standard 16-colour text palette, by palette number. Any of them
 // can be a foreground; backgrounds are 0 to 7.
-namespace pcColour {
+namespace pcColor {
 inline constexpr int black = 0;
 inline constexpr int blue = 1;
 inline constexpr int green = 2;
@@ -34,7 +34,7 @@ inline constexpr int lightRed = 12;
 inline constexpr int lightMagenta = 13;
 inline constexpr int yellow = 14;
 inline constexpr int brightWhite = 15;
-}  // namespace pcColour
+}  // namespace pcColor
 
 struct Cell {
   std::uint8_t character = ' ';

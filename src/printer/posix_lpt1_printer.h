@@ -70,9 +70,9 @@ class Lpt1Printer : public PrinterPort {
   // send with Interrupted.
   PrinterResult send(std::span<const std::uint8_t> bytes) override;
   void close() override;
-  void setBeforeWait(std::function<void()> beforeWait) override {
-    beforeWait_ = std::move(beforeWait);
-  }
+  // Called before a wait for a busy printer, once per send, so that what
+  // the program shows is brought up to date before it stalls.
+  void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
 
  private:
   PrinterResult open();

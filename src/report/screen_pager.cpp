@@ -23,11 +23,11 @@ void ScreenPager::pageHeader(const ReportOutput& output) {
   // In colour mode the title is light magenta on blue and the rest yellow
   // on blue, which stays in effect for the lines and prompts after it.
   if (output.settings.colorMode) {
-    console.setColors(pcColour::lightMagenta, pcColour::blue);
+    console.setColors(pcColor::lightMagenta, pcColor::blue);
   }
   ReportHeader::printTitleLine(output, OutputDevice::Screen);
   if (output.settings.colorMode) {
-    console.setColors(pcColour::yellow, pcColour::blue);
+    console.setColors(pcColor::yellow, pcColor::blue);
   }
   ReportHeader::printBodyLines(output, OutputDevice::Screen);
 

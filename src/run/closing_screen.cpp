@@ -20,7 +20,7 @@ void ClosingScreen(Console& console, const ReportSettings& settings) {
   printLine(console, "                          Nowhereville, ZZ 00000");
   printEmptyLines(console, 4);
   if (settings.colorMode) {
-    console.setColors(pcColour::lightMagenta, pcColour::blue);
+    console.setColors(pcColor::lightMagenta, pcColor::blue);
   }
   printLine(console, "                          Brought to you by:");
   printEmptyLines(console, 1);

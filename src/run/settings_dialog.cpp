@@ -86,7 +86,7 @@ void askColor(Console& console, ReportSettings& settings) {
   settings.colorMode = isOneOf(settings.colorAnswer, {"Y", "y"});
   if (settings.colorMode) {
     console.clearScreen();
-    console.setColors(pcColour::brightWhite, pcColour::blue);
+    console.setColors(pcColor::brightWhite, pcColor::blue);
   }
 }
 

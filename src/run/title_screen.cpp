@@ -5,9 +5,9 @@
 namespace quotaman {
 
 void TitleScreen(Console& console, const ReportSettings& settings) {
-  auto colour = [&](int foreground) {
+  auto color = [&](int foreground) {
     if (settings.colorMode) {
-      console.setColors(foreground, pcColour::blue);
+      console.setColors(foreground, pcColor::blue);
     }
   };
   // 34 lines in all: the first ten empty ones scroll away, leaving the name
@@ -17,18 +17,18 @@ void TitleScreen(Console& console, const ReportSettings& settings) {
   printEmptyLines(console, 12);
   printLine(console, "                                    QUOTAMAN");
   printEmptyLines(console, 1);
-  colour(pcColour::yellow);
+  color(pcColor::yellow);
   printLine(console, "                                    Ver 2.12");
-  colour(pcColour::lightRed);
+  color(pcColor::lightRed);
   printLine(console, "                            a LAMPLIGHT presentation");
   printEmptyLines(console, 4);
-  colour(pcColour::lightMagenta);
+  color(pcColor::lightMagenta);
   printLine(console, "                        For PcBoard (R) - Version 14.0");
   console.printText(OutputDevice::Screen,
                     "            Run this program within the directory of your ");
   printLine(console, "USERS file");
   printEmptyLines(console, 4);
-  colour(pcColour::lightGreen);
+  color(pcColor::lightGreen);
   printLine(console, "                          Conceived by Ozzie Quillfeather");
   printEmptyLines(console, 1);
   printLine(console, "                          Written by Tamsin Wobblestone");

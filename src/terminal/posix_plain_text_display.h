@@ -7,7 +7,8 @@
 // up, as it would any program that writes to it; Ctrl-Break ends such a
 // wait, and what it would have written then is dropped. An output that
 // fails (a full disk, a reader gone, a closed descriptor) ends the run: no
-// more text is written, and the failure is kept for the session to report.
+// more text is written, and the failure is kept for the program to say
+// once the terminal is put back.
 #pragma once
 
 #include <string_view>

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "console/devices.h"
@@ -49,6 +50,9 @@ class TerminalKeyboard : public Keyboard {
 
   TerminalKeyboard(int inputFd, SignalNotes& notes, Hooks hooks,
                    SignalKeys signalKeys = SignalKeys::FromTerminal);
+
+  // Sets the hook run when a signal note arrives during a wait.
+  void setOnWake(std::function<void()> onWake) { hooks_.onWake = std::move(onWake); }
 
   Key waitKey() override;
   bool breakPending() override;

@@ -3,9 +3,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <exception>
 #include <utility>
 
 namespace quotaman {
@@ -39,19 +36,13 @@ std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalN
 
 }  // namespace
 
-TerminalSession::TerminalSession(HostDevices devices, SessionChoices choices)
-    : mode_(terminalInput(choices.screen), terminalOutput(choices.screen), notes_),
-      terminalDisplay_(terminalDisplayFor(choices.screen, notes_)),
-      plainTextDisplay_(plainTextDisplayFor(choices.screen, notes_)),
+TerminalSession::TerminalSession(ScreenOutput screen)
+    : mode_(terminalInput(screen), terminalOutput(screen), notes_),
+      terminalDisplay_(terminalDisplayFor(screen, notes_)),
+      plainTextDisplay_(plainTextDisplayFor(screen, notes_)),
       display_(terminalDisplay_ ? static_cast<Display&>(*terminalDisplay_) : *plainTextDisplay_),
       keyboard_(STDIN_FILENO, notes_,
                 TerminalKeyboard::Hooks{
-                    .onWake =
-                        [this] {
-                          if (terminalDisplay_) {
-                            terminalDisplay_->refresh();
-                          }
-                        },
                     .onTerminalGone = [] { TerminalMode::abandon(); },
                     .takeTerminal = [] { return TerminalMode::takeTerminal(); },
                     // Read as bytes, the two keys do what the terminal's
@@ -59,55 +50,35 @@ TerminalSession::TerminalSession(HostDevices devices, SessionChoices choices)
                     .onQuit = [] { raise(SIGQUIT); },
                     .onSuspend = [] { raise(SIGTSTP); },
                 },
-                mode_.signalKeys()),
-      answeringKeyboard_(keyboard_, std::move(choices.answers)),
-      console_(ConsolePorts{display_, answeringKeyboard_, devices.printer, devices.tones,
-                            devices.clock}) {
-  // The terminal is cleared once, at the start, by the first frame.
-  display_.present(console_.screen(), DrawReason::Wait);
-}
+                mode_.signalKeys()) {}
 
 TerminalSession::~TerminalSession() {
-  end();
+  if (!ended_) {
+    end(PcScreen{});
+  }
 }
 
-int TerminalSession::run(const std::function<void(Console&)>& program) {
-  int exitStatus = exitFailed;  // normalEnd always throws
-  try {
-    program(console_);
-    console_.normalEnd();
-  } catch (const ProgramEnd& programEnd) {
-    exitStatus = programEnd.exitStatus;
-    failure_ = programEnd.failure;
-  } catch (const TextOutputFailure&) {
-    // Said below, once the session has ended.
-  } catch (const std::exception& failure) {
-    end();
-    std::fprintf(stderr, "\nquotaman: %s\n", failure.what());
-    return exitFailed;
+void TerminalSession::refresh() {
+  if (terminalDisplay_) {
+    terminalDisplay_->refresh();
   }
-  end();
-  // Text that could not be written is a failed run whatever the run did;
-  // the one line says why, on standard error, which may be a log.
-  if (plainTextDisplay_ && plainTextDisplay_->failureErrno() != 0) {
-    std::fprintf(stderr, "quotaman: standard output: %s\n",
-                 std::strerror(plainTextDisplay_->failureErrno()));
-    return exitFailed;
-  }
-  return exitStatus;
 }
 
-void TerminalSession::end() {
+void TerminalSession::end(const PcScreen& screen) {
   if (ended_) {
     return;
   }
   ended_ = true;
   if (terminalDisplay_) {
-    terminalDisplay_->finish(console_.screen());
+    terminalDisplay_->finish(screen);
   } else {
-    plainTextDisplay_->finish(console_.screen());
+    plainTextDisplay_->finish(screen);
   }
   mode_.restore();
+}
+
+int TerminalSession::textFailureErrno() const {
+  return plainTextDisplay_ ? plainTextDisplay_->failureErrno() : 0;
 }
 
 }  // namespace quotaman

@@ -1,23 +1,18 @@
-// The program on the real terminal: raw mode and the signal handlers for the
-// whole run, the terminal display and keyboard on stdin and stdout, and the
-// console wired to them and to the printer, tone and clock devices main
-// hands in. Adapter: the process's standard input and output.
+// The program's terminal for the whole run: raw mode and the signal
+// handlers, and the display and keyboard of standard output and input.
+// Adapter: the process's standard input and output.
 //
 // When standard output is no terminal the screen goes to it as plain text
 // (posix_plain_text_display.h) instead; the terminal, if the keys come from
 // one, is then left in its own mode, and the signal handlers are the same.
-// An output that fails to take the text ends the run with one line on
-// standard error naming the failure, and a failed run's status.
+// An output that fails to take the text is kept, for the program to say
+// once the terminal is put back.
 #pragma once
 
-#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
 
-#include "console/answering_keyboard.h"
-#include "console/console.h"
 #include "console/devices.h"
+#include "console/pc_screen.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_signal_notes.h"
 #include "terminal/posix_terminal_display.h"
@@ -26,51 +21,40 @@
 
 namespace quotaman {
 
-struct HostDevices {
-  PrinterPort& printer;
-  ToneOutput& tones;
-  Clock& clock;
-};
-
 enum class ScreenOutput {
   Terminal,   // the PC screen drawn on the terminal on standard output
   PlainText,  // its lines written to standard output as they leave it
 };
 
-struct SessionChoices {
-  ScreenOutput screen = ScreenOutput::Terminal;
-  // Answers typed at their prompts ahead of the keys (answering_keyboard.h).
-  std::vector<PromptAnswer> answers;
-};
-
 class TerminalSession {
  public:
-  // On the terminal: enters raw mode and clears it. As plain text: writes
-  // nothing until a line leaves the screen.
-  explicit TerminalSession(HostDevices devices, SessionChoices choices = {});
-  // Leaves the terminal at rest if run() did not.
+  // On the terminal: enters raw mode (in the foreground). As plain text:
+  // writes nothing until a line leaves the screen. Throws
+  // std::system_error when the signal notes get no pipe.
+  explicit TerminalSession(ScreenOutput screen);
+  // Puts the terminal's settings back if end() did not.
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Runs the program on the console until it ends (a program that returns
-  // gets the normal end) and returns the exit status. The terminal is left
-  // showing the last screen, with the cursor and colours where the program
-  // left them, and its settings put back. An exception that escapes the
-  // program is reported on stderr after that, as a failed run.
-  int run(const std::function<void(Console&)>& program);
-
-  // What an error ending of the run named as its cause ("error 19 at 5196:
-  // LPT1: ..."); empty after any other end.
-  const std::string& failure() const { return failure_; }
-
-  // For waits elsewhere that must end at Ctrl-Break (breakWatchFds,
-  // pollBreak).
+  Display& display() { return display_; }
   TerminalKeyboard& keyboard() { return keyboard_; }
 
- private:
-  void end();
+  // Acts on a resize or a resume the signal handlers noted: the terminal
+  // measured again and its screen drawn again from scratch. Plain text has
+  // nothing to redraw.
+  void refresh();
 
+  // The terminal left showing the last screen, with the cursor and colours
+  // where the program left them, and its settings put back. Once; later
+  // calls do nothing.
+  void end(const PcScreen& screen);
+
+  // errno of the plain text's write that failed, 0 while standard output
+  // takes everything (and always on the terminal).
+  int textFailureErrno() const;
+
+ private:
   SignalNotes notes_;
   TerminalMode mode_;
   // One of the two, as chosen; display_ is the one in use.
@@ -78,9 +62,6 @@ class TerminalSession {
   std::optional<PlainTextDisplay> plainTextDisplay_;
   Display& display_;
   TerminalKeyboard keyboard_;
-  AnsweringKeyboard answeringKeyboard_;
-  Console console_;
-  std::string failure_;
   bool ended_ = false;
 };
 

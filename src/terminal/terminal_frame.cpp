@@ -22,15 +22,15 @@ constexpr std::string_view clearTerminal = "\x1b[0m\x1b[2J";
 
 // PC colour number (bits blue, green, red) to ANSI colour number (bits red,
 // green, blue).
-constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> ansiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int foregroundCode(std::uint8_t attribute) {
   const int foreground = foregroundOf(attribute);
-  return (foreground >= 8 ? 90 : 30) + ansiColour[foreground & 7];
+  return (foreground >= 8 ? 90 : 30) + ansiColor[foreground & 7];
 }
 
 int backgroundCode(std::uint8_t attribute) {
-  return 40 + ansiColour[backgroundOf(attribute)];
+  return 40 + ansiColor[backgroundOf(attribute)];
 }
 
 // The length of each cell byte's glyph, looked up once.

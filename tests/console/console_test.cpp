@@ -133,7 +133,7 @@ TEST(ConsoleColors, ForegroundAndBackgroundMakeTheAttribute) {
   }
 }
 
-TEST(ConsoleColors, OutOfRangeColoursRaiseError5) {
+TEST(ConsoleColors, OutOfRangeColorsRaiseError5) {
   for (auto [foreground, background] : {std::pair{32, 0}, {0, 16}, {-1, 0}}) {
     ConsoleRig rig;
     EXPECT_EQ(runErrorOf([&, f = foreground, b = background] { rig.console.setColors(f, b); }), 5)

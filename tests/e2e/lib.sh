@@ -543,6 +543,19 @@ e2e_resume() {
   : >"$E2E_TMP/resume"
 }
 
+# Another program writes on the terminal while this one is stopped or in
+# the background; continued in the foreground (fg), the program must have
+# raw mode back and redraw its whole screen over the junk, with the cursor
+# where it waits for a key at ROW, COLUMN.
+e2e_resume_over_junk() {  # text row column
+  printf 'JUNK LEFT BY ANOTHER PROGRAM' >"$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_tty}')"
+  e2e_wait_for "JUNK LEFT"
+  e2e_resume
+  e2e_wait_gone "JUNK LEFT"
+  e2e_wait_until "raw mode is back" e2e_terminal_raw
+  e2e_wait_prompt "$@"
+}
+
 # Continues a stopped program in the background (the shell's bg) and waits
 # until the shell has done so.
 e2e_background() {

@@ -29,12 +29,7 @@ e2e_wait_stopped
 e2e_background
 assert_runs_for_a_second "$pid" "in the background after bg"
 e2e_terminal_cooked || e2e_fail "raw mode in the background: $(e2e_stty_now)"
-printf 'JUNK LEFT BY ANOTHER PROGRAM' >"$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_tty}')"
-e2e_wait_for "JUNK LEFT"
-e2e_resume
-e2e_wait_gone "JUNK LEFT"
-e2e_wait_until "raw mode is back" e2e_terminal_raw
-e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
+e2e_resume_over_junk "a 10:1 ratio ? 12" 2 56
 e2e_assert_text_colors "92;44" "redrawn in light green on blue" 1 2
 e2e_type "3"
 e2e_wait_prompt "a 10:1 ratio ? 123" 2 57

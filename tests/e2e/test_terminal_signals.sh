@@ -40,12 +40,7 @@ e2e_assert_eq "$(e2e_cursor | cut -d' ' -f3)" 1 "cursor visible while stopped"
 
 # Something else writes on the terminal meanwhile; continued in the
 # foreground, the program has raw mode and the whole screen back.
-printf 'JUNK LEFT BY ANOTHER PROGRAM' >"$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_tty}')"
-e2e_wait_for "JUNK LEFT"
-e2e_resume
-e2e_wait_gone "JUNK LEFT"
-e2e_wait_until "raw mode is back" e2e_terminal_raw
-e2e_wait_prompt "a 10:1 ratio ? 12" 2 56
+e2e_resume_over_junk "a 10:1 ratio ? 12" 2 56
 e2e_assert_eq "$(e2e_row 3)" "" "nothing below the question"
 e2e_assert_text_colors "92;44" "redrawn in light green on blue" 1 2
 e2e_type "3"

@@ -109,7 +109,7 @@ TEST(ScreenPager, EnterClearsAndRepeatsHeaderOnPageTwo) {
   EXPECT_EQ(rig.counters.screenLine, 2);
 }
 
-TEST(ScreenPager, HeaderColours) {
+TEST(ScreenPager, HeaderColors) {
   struct Case {
     const char* name;
     bool colorMode;

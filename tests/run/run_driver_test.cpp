@@ -99,7 +99,7 @@ struct RunRig : ConsoleRig {
 
 const char* const closingTop = "This software represents LAMPLIGHT.  If you find it useful, let";
 
-TEST(RunDriver, ScreenOnlyColourRun) {
+TEST(RunDriver, ScreenOnlyColorRun) {
   RunRig rig;
   rig.answer("Y", "S").keyboard.typeLine("1").typeLine("");
   EXPECT_EQ(rig.runToEnd(), 0);

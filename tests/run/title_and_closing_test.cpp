@@ -55,7 +55,7 @@ TEST(TitleScreen, EndsWithTheNameOnRow3AndThePromptOnRow24) {
   EXPECT_EQ(rig.console.screen().attribute(), 26) << "light green on blue stays";
 }
 
-TEST(TitleScreen, MonochromeChangesNoColour) {
+TEST(TitleScreen, MonochromeChangesNoColor) {
   ConsoleRig rig;
   ReportSettings settings;
   rig.keyboard.typeLine("");
@@ -69,7 +69,7 @@ TEST(TitleScreen, MonochromeChangesNoColour) {
   }
 }
 
-TEST(ClosingScreen, TwentyOneLinesWithTheirIndentsAndColours) {
+TEST(ClosingScreen, TwentyOneLinesWithTheirIndentsAndColors) {
   for (bool colorMode : {true, false}) {
     SCOPED_TRACE(colorMode);
     ConsoleRig rig;

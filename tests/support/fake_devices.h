@@ -51,9 +51,8 @@ class CapturePrinter : public PrinterPort {
  public:
   PrinterResult send(std::span<const std::uint8_t> bytes) override;
   void close() override { ++closes_; }
-  void setBeforeWait(std::function<void()> beforeWait) override {
-    beforeWait_ = std::move(beforeWait);
-  }
+  // Called before every busy send's wait, as by a real port.
+  void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
 
   // The printer fails with `status` at the byte that would make the total
   // exceed `bytesBeforeFailure`; the result carries `detail`.
@@ -134,8 +133,15 @@ class CountingDisplay : public Display {
   std::vector<PcScreen> waitScreens_;
 };
 
-// The console wired to all the fakes above.
+// The console wired to all the fakes above, the printer's hook before a
+// wait included, as the program wires it.
 struct ConsoleRig {
+  ConsoleRig() {
+    printer.setBeforeWait([this] { console.beforePrinterWait(); });
+  }
+  ConsoleRig(const ConsoleRig&) = delete;
+  ConsoleRig& operator=(const ConsoleRig&) = delete;
+
   ScriptedKeyboard keyboard;
   CapturePrinter printer;
   FakeToneOutput tones;

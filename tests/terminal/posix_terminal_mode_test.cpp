@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +86,52 @@ struct ReportPipe {
 // In a child: no core file for the crashes the tests cause.
 void noCoreDump() {
   prctl(PR_SET_DUMPABLE, 0);
+}
+
+// A child with the terminal mode on the pseudo-terminal (which is not its
+// controlling terminal), waiting for signals; `prepare` runs first, and
+// the child reports 'r' once the mode is in place.
+ChildProcess childInTerminalMode(const PseudoTerminal& terminal, const ReportPipe& reports,
+                                 const std::function<void()>& prepare) {
+  return ChildProcess([&] {
+    prepare();
+    SignalNotes notes;
+    TerminalMode mode(terminal.slaveFd(), terminal.slaveFd(), notes);
+    reports.send('r');
+    for (;;) pause();
+    return 0;
+  });
+}
+
+// A job in the background of the pseudo-terminal's session: the child is
+// the session leader in the foreground, the job its child in a process
+// group of its own, with the terminal mode on the session's terminal. The
+// job then runs `job`, which does not return. The leader reports the job's
+// pid, runs `leader` (given the terminal and the job) and ends with the
+// job's status.
+ChildProcess backgroundJob(const PseudoTerminal& terminal, const ReportPipe& reports,
+                           const std::function<void(SignalNotes&)>& job,
+                           const std::function<void(int, pid_t)>& leader = {}) {
+  return ChildProcess([&] {
+    if (setsid() < 0) return 90;
+    const int tty = open(terminal.slavePath().c_str(), O_RDWR);
+    if (tty < 0) return 91;
+    const pid_t jobPid = fork();
+    if (jobPid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the leader, should the test give up
+      setpgid(0, 0);
+      SignalNotes notes;
+      TerminalMode mode(tty, tty, notes);
+      job(notes);
+      return 0;
+    }
+    setpgid(jobPid, jobPid);
+    reports.sendValue(jobPid);
+    if (leader) leader(tty, jobPid);
+    int status = 0;
+    waitpid(jobPid, &status, 0);
+    return shellStatus(status);
+  });
 }
 
 // ---- Raw mode --------------------------------------------------------------------
@@ -224,14 +271,7 @@ TEST(TerminalMode, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
     PseudoTerminal terminal;
     const termios original = terminal.settings();
     ReportPipe reports;
-    ChildProcess child([&] {
-      noCoreDump();
-      SignalNotes notes;
-      TerminalMode mode(terminal.slaveFd(), terminal.slaveFd(), notes);
-      reports.send('r');
-      for (;;) pause();
-      return 0;
-    });
+    ChildProcess child = childInTerminalMode(terminal, reports, noCoreDump);
     ASSERT_EQ(reports.receive(), 'r');
     ASSERT_FALSE(sameSettings(terminal.settings(), original)) << "raw mode on";
     kill(child.pid(), c.signal);
@@ -250,14 +290,8 @@ TEST(TerminalMode, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
     PseudoTerminal terminal;
     const termios original = terminal.settings();
     ReportPipe reports;
-    ChildProcess child([&] {
-      std::signal(signal, SIG_IGN);
-      SignalNotes notes;
-      TerminalMode mode(terminal.slaveFd(), terminal.slaveFd(), notes);
-      reports.send('r');
-      for (;;) pause();
-      return 0;
-    });
+    ChildProcess child =
+        childInTerminalMode(terminal, reports, [&] { std::signal(signal, SIG_IGN); });
     ASSERT_EQ(reports.receive(), 'r');
     // Sent in this order, the first is taken before the second: had it
     // ended the child, the status would be its own.
@@ -298,45 +332,31 @@ TEST(TerminalMode, AStackOverflowPutsTheTerminalBack) {
 
 // ---- The background ----------------------------------------------------------------
 
-// A job in the background of the pseudo-terminal's session: the child is
-// the session leader in the foreground, the job its child in a process
-// group of its own. On the test's word ('f') the leader hands the job the
-// foreground and continues it, as a shell's fg does. The leader ends with
-// the job's status.
+// On the test's word ('f') the leader hands the job the foreground and
+// continues it, as a shell's fg does.
 TEST(TerminalMode, InTheBackgroundTheTerminalIsLeftAloneUntilTheForeground) {
   PseudoTerminal terminal;
   const termios original = terminal.settings();
   ReportPipe reports;
   ReportPipe commands;
-  ChildProcess leader([&] {
-    if (setsid() < 0) return 90;
-    const int tty = open(terminal.slavePath().c_str(), O_RDWR);
-    if (tty < 0) return 91;
-    const pid_t job = fork();
-    if (job == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the leader, should the test give up
-      setpgid(0, 0);
-      SignalNotes notes;
-      TerminalMode mode(tty, tty, notes);
-      reports.send(TerminalMode::takeTerminal() ? 'F' : 'b');
-      for (;;) {
-        pollfd wake{notes.wakeFd(), POLLIN, 0};
-        poll(&wake, 1, -1);
-        notes.drainWake();
-        reports.send(TerminalMode::takeTerminal() ? 'f' : 'b');
-      }
-    }
-    setpgid(job, job);
-    reports.sendValue(job);
-    if (commands.receive(10'000) == 'f') {
-      signal(SIGTTOU, SIG_IGN);
-      tcsetpgrp(tty, job);
-      kill(job, SIGCONT);
-    }
-    int status = 0;
-    waitpid(job, &status, 0);
-    return shellStatus(status);
-  });
+  ChildProcess leader = backgroundJob(
+      terminal, reports,
+      [&](SignalNotes& notes) {
+        reports.send(TerminalMode::takeTerminal() ? 'F' : 'b');
+        for (;;) {
+          pollfd wake{notes.wakeFd(), POLLIN, 0};
+          poll(&wake, 1, -1);
+          notes.drainWake();
+          reports.send(TerminalMode::takeTerminal() ? 'f' : 'b');
+        }
+      },
+      [&](int tty, pid_t job) {
+        if (commands.receive(10'000) == 'f') {
+          signal(SIGTTOU, SIG_IGN);
+          tcsetpgrp(tty, job);
+          kill(job, SIGCONT);
+        }
+      });
   pid_t job = 0;
   ASSERT_TRUE(reports.receiveValue(job));
   ASSERT_EQ(reports.receive(), 'b') << "started in the background, and not stopped";
@@ -367,25 +387,9 @@ TEST(TerminalMode, ABackgroundJobEndsAtOnceAtSigtermOrSighupTerminalUntouched) {
     PseudoTerminal terminal;
     const termios original = terminal.settings();
     ReportPipe reports;
-    ChildProcess leader([&] {
-      if (setsid() < 0) return 90;
-      const int tty = open(terminal.slavePath().c_str(), O_RDWR);
-      if (tty < 0) return 91;
-      const pid_t job = fork();
-      if (job == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setpgid(0, 0);
-        SignalNotes notes;
-        TerminalMode mode(tty, tty, notes);
-        reports.send('r');
-        for (;;) pause();
-        return 0;
-      }
-      setpgid(job, job);
-      reports.sendValue(job);
-      int status = 0;
-      waitpid(job, &status, 0);
-      return shellStatus(status);
+    ChildProcess leader = backgroundJob(terminal, reports, [&](SignalNotes&) {
+      reports.send('r');
+      for (;;) pause();
     });
     pid_t job = 0;
     ASSERT_TRUE(reports.receiveValue(job));

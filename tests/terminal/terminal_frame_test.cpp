@@ -91,7 +91,7 @@ constexpr int pcToAnsiBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
   return ::testing::AssertionSuccess();
 }
 
-TEST(TerminalFrame, SgrOfEveryColourAndTheBlinkBit) {
+TEST(TerminalFrame, SgrOfEveryColorAndTheBlinkBit) {
   struct Case {
     const char* name;
     std::uint8_t attribute;
@@ -537,7 +537,7 @@ TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
   }
 }
 
-TEST(TerminalFrame, FinishLeavesTheCurrentColoursAndAVisibleCursor) {
+TEST(TerminalFrame, FinishLeavesTheCurrentColorsAndAVisibleCursor) {
   PcScreen screen;
   TerminalFrame frame;
   TerminalReplay terminal;
