@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 namespace quotaman {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace quotaman {
 
@@ -19,6 +20,9 @@ constexpr std::string_view selectAscii = "\x1b(B\x0f";
 constexpr std::string_view wholeScreenRegion = "\x1b[r";
 constexpr std::string_view textWindowRegion = "\x1b[1;24r";
 constexpr std::string_view clearTerminal = "\x1b[0m\x1b[2J";
+// ANSI.SYS homes the cursor on a clear, other terminals do not.
+constexpr std::string_view clearTerminalHome = "\x1b[0m\x1b[2J\x1b[H";
+constexpr std::string_view eraseToEndOfRow = "\x1b[K";
 
 // PC colour number (bits blue, green, red) to ANSI colour number (bits red,
 // green, blue).
@@ -33,17 +37,33 @@ int backgroundCode(std::uint8_t attribute) {
   return 40 + ansiColor[backgroundOf(attribute)];
 }
 
-// The length of each cell byte's glyph, looked up once.
-const std::array<std::uint8_t, 256>& glyphLengths() {
-  static const std::array<std::uint8_t, 256> lengths = [] {
-    std::array<std::uint8_t, 256> made{};
-    for (int byte = 0; byte < 256; ++byte) {
-      made[static_cast<std::size_t>(byte)] =
-          static_cast<std::uint8_t>(cp437Glyph(static_cast<std::uint8_t>(byte)).size());
-    }
-    return made;
-  }();
-  return lengths;
+// What the terminal is sent for each cell byte, and its length, by the kind
+// of glyphs the terminal takes.
+struct GlyphTable {
+  std::array<std::string_view, 256> glyphs{};
+  std::array<std::uint8_t, 256> lengths{};
+};
+
+template <typename GlyphOf>
+constexpr GlyphTable glyphTable(GlyphOf glyphOf) {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    table.glyphs[b] = glyphOf(b);
+    table.lengths[b] = static_cast<std::uint8_t>(table.glyphs[b].size());
+  }
+  return table;
+}
+
+constexpr GlyphTable unicodeGlyphs = glyphTable(cp437Glyph);
+constexpr GlyphTable narrowGlyphs = glyphTable(narrowGlyph);
+constexpr GlyphTable cp437Bytes = glyphTable(cp437TerminalGlyph);
+
+const GlyphTable& glyphsFor(FrameSettings settings) {
+  if (settings.terminal == TerminalKind::ansiBbs) {
+    return cp437Bytes;
+  }
+  return settings.glyphs == GlyphWidth::narrow ? narrowGlyphs : unicodeGlyphs;
 }
 
 bool isBlank(std::uint8_t character) {
@@ -95,13 +115,17 @@ void appendAbsolute(std::string& out, int row, int column) {
 
 }  // namespace
 
-std::string sgrFor(std::uint8_t attribute) {
+std::string sgrFor(std::uint8_t attribute, TerminalKind terminal) {
   std::string sgr = "\x1b[0;";
   if (blinksIn(attribute)) {
     sgr += "5;";
   }
-  sgr += std::to_string(foregroundCode(attribute)) + ";" +
-         std::to_string(backgroundCode(attribute)) + "m";
+  int foreground = foregroundCode(attribute);
+  if (terminal == TerminalKind::ansiBbs && foreground >= 90) {
+    sgr += "1;";  // bold and the base colour: ANSI.SYS's bright colours
+    foreground -= 60;
+  }
+  sgr += std::to_string(foreground) + ";" + std::to_string(backgroundCode(attribute)) + "m";
   return sgr;
 }
 
@@ -112,7 +136,8 @@ std::string sgrFor(std::uint8_t attribute) {
 // or an absolute position.
 class TerminalFrame::Encoder {
  public:
-  explicit Encoder(const PcScreen& screen) : screen_(screen) {}
+  Encoder(const PcScreen& screen, FrameSettings settings)
+      : screen_(screen), settings_(settings), glyphs_(glyphsFor(settings)) {}
 
   // Whether the model's row holds what row drawnRow of an earlier model held.
   bool sameRow(int row, const Cells& drawn, int drawnRow) const {
@@ -263,81 +288,119 @@ class TerminalFrame::Encoder {
 
   Pen penOf(std::uint8_t attribute) const { return pens_[attribute]; }
 
+  // The codes of one SGR sequence: at most 0, 5, 1 or 22, f and b.
+  struct SgrCodes {
+    std::array<std::uint8_t, 5> codes{};
+    int count = 0;
+    void add(int code) {
+      codes[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(code);
+    }
+    // CSI, each code with its separator, the last one standing for 'm'.
+    int length() const {
+      int bytes = 2;
+      for (int i = 0; i < count; ++i) {
+        bytes += digitsOf(codes[static_cast<std::size_t>(i)]) + 1;
+      }
+      return bytes;
+    }
+  };
+
+  static bool isBright(int foreground) { return foreground >= 90; }
+
+  // The pen from any state: the terminal's own colours by a reset alone, a
+  // PC attribute by a reset and all of it.
+  SgrCodes fullCodes(Pen to) const {
+    SgrCodes sgr;
+    sgr.add(0);
+    if (to == Pen{}) {
+      return sgr;
+    }
+    if (to.blinks) {
+      sgr.add(5);
+    }
+    if (settings_.terminal == TerminalKind::ansiBbs && isBright(to.foreground)) {
+      sgr.add(1);
+      sgr.add(to.foreground - 60);
+    } else {
+      sgr.add(to.foreground);
+    }
+    sgr.add(to.background);
+    return sgr;
+  }
+
+  // Only what changes from one known pen to another; false where that
+  // cannot be said without a reset. A Unicode terminal like the Linux
+  // console keeps 90-97 as bold until 0 or 22; ANSI.SYS ends blinking and
+  // bold only by a reset.
+  bool changeCodes(Pen from, Pen to, SgrCodes* sgr) const {
+    const bool bbs = settings_.terminal == TerminalKind::ansiBbs;
+    const bool brightEnds = isBright(from.foreground) && !isBright(to.foreground);
+    if (bbs && ((from.blinks && !to.blinks) || brightEnds)) {
+      return false;
+    }
+    if (from.blinks != to.blinks) {
+      sgr->add(to.blinks ? 5 : 25);
+    }
+    if (bbs) {
+      if (isBright(to.foreground) && !isBright(from.foreground)) {
+        sgr->add(1);
+      }
+      const int fromBase = isBright(from.foreground) ? from.foreground - 60 : from.foreground;
+      const int toBase = isBright(to.foreground) ? to.foreground - 60 : to.foreground;
+      if (fromBase != toBase) {
+        sgr->add(toBase);
+      }
+    } else if (from.foreground != to.foreground) {
+      if (brightEnds) {
+        sgr->add(22);
+      }
+      sgr->add(to.foreground);
+    }
+    if (from.background != to.background) {
+      sgr->add(to.background);
+    }
+    return true;
+  }
+
   // The shortest SGR from one known pen to another: the terminal's own
   // colours by a reset; a PC attribute by a reset and all of it, or by what
-  // changes, whichever is shorter. Every colour code has two digits.
-  enum class PenChange { none, reset, resetTo, changes };
-
-  static PenChange penChange(Pen from, Pen to, int* length) {
+  // changes, whichever is shorter. None when the pen stays.
+  SgrCodes penChange(Pen from, Pen to) const {
     if (from == to) {
-      *length = 0;
-      return PenChange::none;
+      return {};
     }
+    const SgrCodes full = fullCodes(to);
     if (to == Pen{}) {
-      *length = 4;  // CSI 0 m
-      return PenChange::reset;
+      return full;
     }
-    int changes = 2;  // CSI; each code with its separator, the last one standing for 'm'
-    if (from.blinks != to.blinks) {
-      changes += to.blinks ? 2 : 3;
+    SgrCodes changes;
+    if (changeCodes(from, to, &changes) && changes.length() <= full.length()) {
+      return changes;
     }
-    changes += from.foreground != to.foreground ? 3 : 0;
-    changes += from.background != to.background ? 3 : 0;
-    const int resetLength = to.blinks ? 12 : 10;  // CSI 0 ; [5 ;] f ; b m
-    if (resetLength < changes) {
-      *length = resetLength;
-      return PenChange::resetTo;
-    }
-    *length = changes;
-    return PenChange::changes;
+    return full;
   }
 
-  static int penChangeLength(Pen from, Pen to) {
-    int length = 0;
-    penChange(from, to, &length);
-    return length;
+  int penChangeLength(Pen from, Pen to) const {
+    const SgrCodes sgr = penChange(from, to);
+    return sgr.count == 0 ? 0 : sgr.length();
   }
 
-  static void appendPenChange(std::string& out, Pen from, Pen to) {
-    int length = 0;
-    const PenChange change = penChange(from, to, &length);
-    if (change == PenChange::none) {
-      return;
-    }
-    if (change == PenChange::reset) {
-      out += "\x1b[0m";
+  void appendPenChange(std::string& out, Pen from, Pen to) const {
+    const SgrCodes sgr = penChange(from, to);
+    if (sgr.count == 0) {
       return;
     }
     out += "\x1b[";
-    const std::size_t start = out.size();
-    const auto add = [&out, start](int code) {
-      if (out.size() != start) {
+    for (int i = 0; i < sgr.count; ++i) {
+      if (i > 0) {
         out += ';';
       }
-      appendNumber(out, code);
-    };
-    if (change == PenChange::resetTo) {
-      add(0);
-      if (to.blinks) {
-        add(5);
-      }
-      add(to.foreground);
-      add(to.background);
-    } else {
-      if (from.blinks != to.blinks) {
-        add(to.blinks ? 5 : 25);
-      }
-      if (from.foreground != to.foreground) {
-        add(to.foreground);
-      }
-      if (from.background != to.background) {
-        add(to.background);
-      }
+      appendNumber(out, sgr.codes[static_cast<std::size_t>(i)]);
     }
     out += 'm';
   }
 
-  static void setPen(std::string& out, Position& at, Pen pen) {
+  void setPen(std::string& out, Position& at, Pen pen) const {
     if (at.pen != pen) {
       appendPenChange(out, at.pen, pen);
       at.pen = pen;
@@ -348,8 +411,17 @@ class TerminalFrame::Encoder {
   void put(std::string& out, int row, int column, Face* rowFaces, Position& at) const {
     const Cell& cell = screen_.cell(row, column);
     setPen(out, at, penOf(cell.attribute));
-    out += cp437Glyph(cell.character);
     rowFaces[column - 1] = faceOf(cell);
+    if (settings_.terminal == TerminalKind::ansiBbs && row == screenRows &&
+        column == screenColumns && isBlank(cell.character)) {
+      // A glyph in the last cell would scroll a PC's console up one row; the
+      // blank is erased into it instead, and the cursor stays. Row 25 holds
+      // nothing but the blanks of a clear.
+      out += eraseToEndOfRow;
+      at.column = column;
+      return;
+    }
+    out += glyphs_.glyphs[cell.character];
     // After column 80 an 80-column terminal waits at the edge and a wider
     // one moves on: only CR or an absolute move is certain from there.
     at.column = column < screenColumns ? column + 1 : 0;
@@ -381,7 +453,7 @@ class TerminalFrame::Encoder {
         return best;
       }
       const Pen cellPen = penOf(cell.attribute);
-      cost += penChangeLength(pen, cellPen) + glyphLengths_[cell.character];
+      cost += penChangeLength(pen, cellPen) + glyphs_.lengths[cell.character];
       pen = cellPen;
     }
     cost += penChangeLength(pen, goal.resolve(pen));
@@ -412,8 +484,9 @@ class TerminalFrame::Encoder {
       }
     }
     // CR, and LF down to the row: the scroll region is the whole screen
-    // while rows are drawn, so no LF here ever scrolls.
-    if (at.row <= row) {
+    // while rows are drawn, so no LF here ever scrolls. ANSI-BBS terminals
+    // are moved by CSI sequences alone.
+    if (at.row <= row && settings_.terminal == TerminalKind::unicode) {
       const int cost =
           1 + (row - at.row) + gapCost(row, 1, column, rowFaces, at.pen, goal, &rewrite);
       if (cost < best.cost) {
@@ -457,26 +530,36 @@ class TerminalFrame::Encoder {
   }
 
   const PcScreen& screen_;
-  const std::array<std::uint8_t, 256>& glyphLengths_ = glyphLengths();
+  FrameSettings settings_;
+  const GlyphTable& glyphs_;
   const std::array<Pen, 256>& pens_ = penTable();
 };
 
 std::string TerminalFrame::update(const PcScreen& screen) {
-  const Encoder encoder(screen);
+  const Encoder encoder(screen, settings_);
+  const bool unicode = settings_.terminal == TerminalKind::unicode;
   if (!valid_) {
     // Taking the terminal over: the character set, no scroll region (which
     // also brings the cursor home), its own colours, all of it cleared in
-    // them; then every cell.
-    std::string out(hideCursor);
-    out += selectAscii;
-    out += wholeScreenRegion;
-    out += clearTerminal;
+    // them; then every cell. An ANSI-BBS terminal has no character sets,
+    // no scroll region and no cursor to hide.
+    std::string out;
+    if (unicode) {
+      out += hideCursor;
+      out += selectAscii;
+      out += wholeScreenRegion;
+      out += clearTerminal;
+    } else {
+      out += clearTerminalHome;
+    }
     shown_.fill(notWritten);
     at_ = Position{};
     Rows everyRow;
     everyRow.fill(true);
     encoder.drawScreen(out, shown_, at_, everyRow);
-    out += showCursor;
+    if (unicode) {
+      out += showCursor;
+    }
     remember(screen);
     valid_ = true;
     return out;
@@ -488,7 +571,8 @@ std::string TerminalFrame::update(const PcScreen& screen) {
   }
   std::string body;
   bool drew = false;
-  if (const int k = encoder.scrolledRows(drawn_, changed); k == 0) {
+  // Only a Unicode terminal has a scroll region to scroll rows 1 to 24 by.
+  if (const int k = unicode ? encoder.scrolledRows(drawn_, changed) : 0; k == 0) {
     drew = encoder.drawScreen(body, shown_, at_, changed);
   } else {
     // The frame as it is, and after letting the terminal scroll rows 1 to
@@ -512,8 +596,8 @@ std::string TerminalFrame::update(const PcScreen& screen) {
     at_ = at;
   }
   remember(screen);
-  if (!drew) {
-    return body;  // at most the cursor moved
+  if (!drew || !unicode) {
+    return body;  // at most the cursor moved, or no cursor to hide
   }
   std::string out(hideCursor);
   out += body;
@@ -531,8 +615,10 @@ void TerminalFrame::remember(const PcScreen& screen) {
 std::string TerminalFrame::finish(const PcScreen& screen) {
   std::string out = update(screen);
   // update() has left the cursor on the PC cursor.
-  out += sgrFor(screen.attribute());
-  out += showCursor;
+  out += sgrFor(screen.attribute(), settings_.terminal);
+  if (settings_.terminal == TerminalKind::unicode) {
+    out += showCursor;
+  }
   at_.pen = Pen{foregroundCode(screen.attribute()), backgroundCode(screen.attribute()),
                 blinksIn(screen.attribute())};
   return out;
@@ -547,11 +633,17 @@ std::string TerminalFrame::tooSmall(int columns, int rows) {
   text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns, 0))));
 
   // The request is text like any other: in ASCII, whatever set was in use.
-  std::string out(selectAscii);
-  out += clearTerminal;
-  out += "\x1b[H";
-  out += text;
-  out += showCursor;
+  std::string out;
+  if (settings_.terminal == TerminalKind::unicode) {
+    out += selectAscii;
+    out += clearTerminal;
+    out += "\x1b[H";
+    out += text;
+    out += showCursor;
+  } else {
+    out += clearTerminalHome;
+    out += text;
+  }
   invalidate();
   return out;
 }

@@ -2,8 +2,14 @@
 // no I/O and reads no clock, so every frame can be checked in a test; the
 // terminal display (posix_terminal_display.h) only writes what is built here.
 //
-// Every byte the program sends to the terminal is built in this file. The
-// sequences (ESC is 0x1B, CSI is ESC followed by '['):
+// Every byte the program sends to the terminal is built in this file. It
+// speaks to two kinds of terminal (TerminalKind): a Unicode terminal (xterm,
+// tmux, GNU screen, VTE, the Linux console) and an ANSI-BBS terminal, made
+// for bulletin boards (SyncTERM and its kin), which takes CP437 bytes and
+// only the sequences of the PC's ANSI.SYS.
+//
+// The sequences sent to a Unicode terminal (ESC is 0x1B, CSI is ESC
+// followed by '['):
 //
 //   CSI ? 25 l           hide the cursor while a frame is drawn
 //   CSI ? 25 h           show it again
@@ -24,7 +30,8 @@
 //                        the bright colours 8-15) and background b (40-47)
 //   CSI p ; ... m        once the colours in effect are known, only what
 //                        changes, in this order: 5 or 25 (blink on or off),
-//                        f, b
+//                        22 when a bright foreground gives way to a normal
+//                        one, f, b
 //   CSI r ; c H          cursor to row r, column c (both from 1)
 //   CSI r H              cursor to row r, column 1
 //   CSI H                cursor home
@@ -36,13 +43,44 @@
 //   ESC 7, ESC 8         save and restore the cursor around a CSI r
 //                        (these two only in the emergency restore)
 //
-// Everything else sent is the UTF-8 glyph of a cell byte (cp437.h), which is
-// never a control character.
+// Everything else sent is the UTF-8 glyph of a cell byte (console/cp437.h),
+// which is never a control character; with GlyphWidth::narrow the glyphs
+// that Unicode leaves ambiguous in width by their ASCII stand-ins
+// (terminal_glyphs.h).
+//
+// The Linux console, and any terminal like it, takes 90-97 for bold plus
+// the colour 30-37 and clears the bold only on 0 or 22: so a frame never
+// leaves a bright foreground for a normal one without one of them.
+//
+// The sequences sent to an ANSI-BBS terminal, all of them ANSI.SYS's:
+//
+//   CSI 0 m              the terminal's own colours, before it is cleared
+//   CSI 2 J              clear the whole terminal
+//   CSI 0 ; [5 ;] [1 ;] f ; b m
+//                        colours of one attribute from any state: reset,
+//                        then blinking (5), bold (1) for the bright colours
+//                        8-15, foreground f (30-37) and background b (40-47)
+//   CSI p ; ... m        once the colours in effect are known, and neither
+//                        the blinking nor the bold must go (only a reset
+//                        ends them there), only what changes: 5, 1, f, b
+//   CSI r ; c H, CSI r H, CSI H
+//                        the cursor moves as above; no CR, no LF
+//   CSI C, CSI n C       cursor n columns right (never from beyond column 80)
+//   CSI K                erase to the end of the row in the colours in
+//                        effect: the blank in row 25, column 80, where a
+//                        glyph would make a PC's console scroll
+//
+// Everything else sent is one CP437 byte per cell, the control range
+// 0x00-0x1F and 0x7F drawn by printable stand-ins (terminal_glyphs.h), so no
+// control byte ever reaches the terminal. Rows are never scrolled by the
+// terminal, the cursor is never hidden and no character set is chosen.
 //
 // What the frames rely on, as xterm, tmux and VTE behave:
 // - A glyph written into column 80 leaves the cursor there with a wrap
 //   pending on a terminal of 80 columns, and moves it to column 81 on a
-//   wider one: after it, only CR and absolute moves are used.
+//   wider one (or, on a PC's console, to the next row): after it, only CR
+//   and absolute moves are used (only absolute ones on an ANSI-BBS
+//   terminal).
 // - The PC screen sits at the top-left corner of a terminal of at least
 //   80x25. Nothing is drawn right of column 80 or below row 25, the scroll
 //   region keeps the rows below 24 where they are, and rows scroll in the
@@ -55,6 +93,10 @@
 // apart from a written one (tmux lists none of its colours for a row that
 // was erased, and shows an erased blank before glyphs in its own colours),
 // so erasing instead of writing blanks would change what the terminal holds.
+// The one exception is the last cell of an ANSI-BBS terminal, which ANSI.SYS
+// fills with a blank in the colours in effect, as it would a written one
+// (on such a terminal wider than 80 columns the rest of row 25 takes them
+// too).
 #pragma once
 
 #include <array>
@@ -76,15 +118,42 @@ inline constexpr std::string_view emergencyRestoreBytes =
     "7\x1b[r\x1b"
     "8\x1b[?25h";
 
+// The kind of terminal the frames are built for.
+enum class TerminalKind {
+  unicode,  // UTF-8 glyphs and the sequences of xterm and its kin
+  ansiBbs,  // CP437 bytes and ANSI.SYS's sequences alone
+};
+
+// How wide a Unicode terminal draws the glyphs whose width Unicode leaves
+// open (East Asian Ambiguous): one cell, or two, in which case the frames
+// send their narrow stand-ins. An ANSI-BBS terminal draws every CP437 byte
+// in one cell.
+enum class GlyphWidth { unicode, narrow };
+
+// What the terminal session tells the frames about its terminal.
+struct FrameSettings {
+  TerminalKind terminal = TerminalKind::unicode;
+  GlyphWidth glyphs = GlyphWidth::unicode;
+};
+
+// What the signal handler of a session on a terminal of this kind writes.
+// An ANSI-BBS terminal knows no scroll region and no cursor hiding, and
+// shows CAN as a glyph: its colours alone are reset.
+constexpr std::string_view emergencyRestoreFor(TerminalKind terminal) {
+  return terminal == TerminalKind::unicode ? emergencyRestoreBytes : "\x1b[0m";
+}
+
 // The SGR sequence that draws an attribute from any state of the terminal.
 // The PC numbers its colours blue, green, red for bits 0, 1, 2; ANSI numbers
 // them red, green, blue, so the low three bits are mirrored. Light grey on
 // black is sent as such, not as the terminal's default colours, which may be
 // anything.
-std::string sgrFor(std::uint8_t attribute);
+std::string sgrFor(std::uint8_t attribute, TerminalKind terminal = TerminalKind::unicode);
 
 class TerminalFrame {
  public:
+  explicit TerminalFrame(FrameSettings settings = {}) : settings_(settings) {}
+
   // The bytes that bring the terminal from the last frame to `screen`, as few
   // as the moves above allow: the cells that changed, then the cursor to the
   // PC cursor. When rows 1 to 24 moved up, the terminal scrolls them itself
@@ -111,7 +180,8 @@ class TerminalFrame {
   // glyph the frames wrote, or notWritten.
   using Face = std::uint32_t;
   static constexpr Face notWritten = 0x10000;
-  // The colours in effect, as SGR codes: 39 and 49 are the terminal's own.
+  // The colours in effect, as the SGR codes of a Unicode terminal (a bright
+  // foreground as 90-97): 39 and 49 are the terminal's own.
   struct Pen {
     int foreground = 39;
     int background = 49;
@@ -132,6 +202,7 @@ class TerminalFrame {
 
   void remember(const PcScreen& screen);
 
+  FrameSettings settings_;
   // The terminal after the bytes built so far, and the model it shows;
   // meaningful while valid_.
   Faces shown_{};

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "console/cp437.h"
+
 namespace quotaman::testing {
 
 namespace {
@@ -39,9 +41,10 @@ std::vector<int> numbersOf(std::string_view parameters, int defaultValue) {
 
 }  // namespace
 
-TerminalReplay::TerminalReplay(int columns, int rows)
+TerminalReplay::TerminalReplay(int columns, int rows, Reading reading)
     : columns_(columns),
       rows_(rows),
+      reading_(reading),
       cells_(static_cast<std::size_t>(columns * rows)),
       bottom_(rows) {
   EXPECT_GE(columns, pcColumns) << "the program needs 80 columns at least";
@@ -82,6 +85,16 @@ void TerminalReplay::apply(std::string_view sent) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (reading_ == Reading::ansiSys && byte != 0x1B) {
+      if (byte < 0x20 || byte == 0x7F) {
+        ADD_FAILURE() << "control byte " << int{byte} << " at byte " << at
+                      << " sent to an ANSI-BBS terminal";
+        return;
+      }
+      applyAnsiSysByte(byte);
+      ++at;
+      continue;
+    }
     switch (byte) {
       case 0x18:  // CAN: nothing under way here, so nothing to cancel
         ++at;
@@ -111,6 +124,10 @@ void TerminalReplay::apply(std::string_view sent) {
         return;
       }
       const char next = bytes[at + 1];
+      if (reading_ == Reading::ansiSys && next != '[') {
+        ADD_FAILURE() << "ESC " << next << " at byte " << at << ", which ANSI.SYS does not know";
+        return;
+      }
       if (next == '(' && bytes[at + 2] == 'B') {
         g0LineDrawing_ = false;
         at += 3;
@@ -172,6 +189,16 @@ void TerminalReplay::apply(std::string_view sent) {
   }
 }
 
+void TerminalReplay::applyAnsiSysByte(unsigned char byte) {
+  if (refuseAtUncertainEdge("a glyph")) {
+    return;
+  }
+  if (row_ == pcRows && column_ == pcColumns) {
+    ADD_FAILURE() << "a glyph in row 25, column 80, where a PC's console scrolls the screen";
+  }
+  put(cp437CodePoint(byte));
+}
+
 bool TerminalReplay::refuseAtUncertainEdge(const char* what) {
   if (uncertainEdge_) {
     ADD_FAILURE() << what << " after a glyph in column 80, where an 80-column terminal "
@@ -231,6 +258,11 @@ void TerminalReplay::erase(int row, int fromColumn, int toColumn) {
     target.foreground = 39;
     target.erased = true;
     target.foreign = pen_.foreign;
+    if (reading_ == Reading::ansiSys) {
+      // The PC's console erases into its cells the whole attribute in effect.
+      target.foreground = pen_.foreground;
+      target.blink = pen_.blink;
+    }
   }
 }
 
@@ -254,7 +286,21 @@ void TerminalReplay::setRegion(std::string_view parameters) {
   uncertainEdge_ = false;
 }
 
+// The sequences of each reading beyond SGR, whose codes are checked one by
+// one: the Unicode frames' list, or ANSI.SYS's.
+bool TerminalReplay::knows(std::string_view parameters, char final) const {
+  if (reading_ != Reading::ansiSys) {
+    return final != 'K';
+  }
+  return final == 'm' || final == 'H' || final == 'C' || (final == 'J' && parameters == "2") ||
+         (final == 'K' && (parameters.empty() || parameters == "0"));
+}
+
 void TerminalReplay::control(std::string_view parameters, char final) {
+  if (!knows(parameters, final)) {
+    ADD_FAILURE() << "CSI " << parameters << final << ", which this terminal does not know";
+    return;
+  }
   if (parameters == "?25" && (final == 'l' || final == 'h')) {
     cursorVisible_ = final == 'h';
     return;
@@ -270,6 +316,18 @@ void TerminalReplay::control(std::string_view parameters, char final) {
       for (int row = 1; row <= rows_; ++row) {
         erase(row, 1, columns_);
       }
+      if (reading_ == Reading::ansiSys) {
+        row_ = 1;
+        column_ = 1;
+        wrapPending_ = false;
+        uncertainEdge_ = false;
+      }
+      return;
+    case 'K':
+      if (refuseAtUncertainEdge("CSI K")) {
+        return;
+      }
+      erase(row_, column_, columns_);
       return;
     case 'H': {
       std::vector<int> position = numbersOf(parameters, 1);
@@ -316,21 +374,47 @@ void TerminalReplay::selectGraphicRendition(std::string_view parameters) {
     ADD_FAILURE() << "SGR without parameters";
     return;
   }
+  const bool boldReading = reading_ != Reading::xterm;
+  const bool ansiSys = reading_ == Reading::ansiSys;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];
     if (code == 0 && i == 0) {
       pen_ = Cell{};
       pen_.foreign = false;
+      bold_ = false;
+      baseForeground_ = 39;
     } else if (code == 5) {
       pen_.blink = true;
-    } else if (code == 25) {
+    } else if (code == 25 && !ansiSys) {
       pen_.blink = false;
-    } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
-      pen_.foreground = code;
+    } else if (code == 1 && boldReading) {
+      bold_ = true;
+    } else if (code == 22 && !ansiSys) {
+      bold_ = false;  // in xterm's reading no colour depends on it
+    } else if (code >= 30 && code <= 37) {
+      baseForeground_ = code;
+    } else if (code >= 90 && code <= 97 && !ansiSys) {
+      if (boldReading) {
+        bold_ = true;  // the kernel's csi_m: intensity bold, colour code - 60
+        baseForeground_ = code - 60;
+      } else {
+        pen_.foreground = code;
+        continue;
+      }
     } else if (code >= 40 && code <= 47) {
       pen_.background = code;
     } else {
       ADD_FAILURE() << "unexpected SGR code " << code << " in \"" << parameters << "\"";
+      continue;
+    }
+    if (boldReading) {
+      // Bold shows the bright colour; bold on the terminal's own colour is
+      // a colour no PC attribute has.
+      pen_.foreground = bold_ ? baseForeground_ + 60 : baseForeground_;
+    } else if (code >= 30 && code <= 37) {
+      pen_.foreground = code;
+    } else if (code == 0) {
+      pen_.foreground = 39;
     }
   }
 }

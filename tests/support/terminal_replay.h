@@ -14,6 +14,19 @@
 // an absolute move. It can be any size from 80x25 up, the PC screen at its
 // top-left, and it can start in the state an earlier program might have
 // left it in.
+//
+// It reads the bytes as one of three kinds of terminal does (Reading), each
+// refusing every sequence it does not know:
+// - xterm: UTF-8 glyphs, the sequences of the Unicode frames, 90-97 as the
+//   bright colours themselves;
+// - the Linux console: the same, but 90-97 as bold plus the base colour
+//   30-37, the bold kept until SGR 0 or 22 (the kernel's csi_m), so that a
+//   frame that leaves a bright colour without either shows the next colours
+//   bright;
+// - ANSI.SYS: CP437 bytes, one cell each, and only CUP, CUF, SGR 0, 1, 5,
+//   30-37 and 40-47, ED 2 (which erases in the colours in effect and homes
+//   the cursor) and EL; every control byte refused, and a glyph in the last
+//   cell too, which scrolls a PC's console.
 #pragma once
 
 #include <string>
@@ -39,9 +52,12 @@ class TerminalReplay {
     bool lineDrawing = false;
   };
 
+  enum class Reading { xterm, linuxConsole, ansiSys };
+
   // A terminal as another program left it: every cell foreign garbage, the
   // colours and rendition unknown, the ASCII set in use.
-  explicit TerminalReplay(int columns = 80, int rows = 25);
+  explicit TerminalReplay(int columns = 80, int rows = 25, Reading reading = Reading::xterm);
+  Reading reading() const { return reading_; }
 
   // The character set an earlier program left in use: DEC line drawing as G0
   // (ESC ( 0), or as G1 shifted in (ESC ) 0 and SO).
@@ -80,6 +96,8 @@ class TerminalReplay {
   void selectGraphicRendition(std::string_view parameters);
   void setRegion(std::string_view parameters);
   bool refuseAtUncertainEdge(const char* what);
+  bool knows(std::string_view parameters, char final) const;
+  void applyAnsiSysByte(unsigned char byte);
 
   struct Saved {
     int row = 1;
@@ -91,6 +109,12 @@ class TerminalReplay {
 
   int columns_;
   int rows_;
+  Reading reading_;
+  // The Linux console and ANSI.SYS: bold, and the foreground code without
+  // it (30-37, or 39); the pen's foreground is then the bright code 90-97
+  // where bold meets 30-37.
+  bool bold_ = false;
+  int baseForeground_ = 39;
   std::vector<Cell> cells_;
   Cell pen_;
   int row_ = 1;

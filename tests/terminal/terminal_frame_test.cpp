@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/pc_screen.h"
 #include "support/terminal_replay.h"
-#include "terminal/cp437.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace quotaman {
 namespace {
@@ -33,12 +34,25 @@ constexpr int pcToAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                         90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int pcToAnsiBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
+// The glyph a terminal shows for a cell byte in frames built for it.
+char32_t expectedGlyph(std::uint8_t character, FrameSettings settings) {
+  if (settings.terminal == TerminalKind::ansiBbs) {
+    return cp437CodePoint(static_cast<std::uint8_t>(cp437TerminalBytes[character]));
+  }
+  if (settings.glyphs == GlyphWidth::narrow) {
+    return onlyCodePoint(narrowGlyph(character));
+  }
+  return cp437CodePoint(character);
+}
+
 // The replayed terminal against the model, as a terminal would show it
 // (and tmux report it): every cell of the PC screen a glyph written in its
 // colours (a blank left by a clear or a scroll is not one: tmux keeps it
-// apart); nothing drawn or coloured beyond the PC screen; the cursor on the
-// PC cursor and visible; no scroll region left behind.
-::testing::AssertionResult shows(const TerminalReplay& terminal, const PcScreen& screen) {
+// apart; ANSI.SYS erases in the whole attribute, so there it is one);
+// nothing drawn or coloured beyond the PC screen; the cursor on the PC
+// cursor and visible; no scroll region left behind.
+::testing::AssertionResult shows(const TerminalReplay& terminal, const PcScreen& screen,
+                                 FrameSettings settings = {}) {
   for (int row = 1; row <= terminal.rows(); ++row) {
     for (int column = 1; column <= terminal.columns(); ++column) {
       const TerminalReplay::Cell& shown = terminal.cell(row, column);
@@ -54,14 +68,14 @@ constexpr int pcToAnsiBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
         }
         continue;
       }
-      if (shown.erased) {
+      if (shown.erased && terminal.reading() != TerminalReplay::Reading::ansiSys) {
         return ::testing::AssertionFailure() << "a blank not written" << where();
       }
       if (shown.lineDrawing) {
         return ::testing::AssertionFailure() << "drawn in the line-drawing set" << where();
       }
       const Cell& cell = screen.cell(row, column);
-      if (shown.glyph != cp437CodePoint(cell.character) ||
+      if (shown.glyph != expectedGlyph(cell.character, settings) ||
           shown.foreground != pcToAnsiForeground[foregroundOf(cell.attribute)] ||
           shown.background != pcToAnsiBackground[backgroundOf(cell.attribute)] ||
           shown.blink != blinksIn(cell.attribute)) {
@@ -347,6 +361,23 @@ TEST(TerminalFrame, EachMoveIsTheShortestWayThere) {
        hide + "\x1b[79CX\r\n" + show},
       {"picture characters and controls as glyphs", nothing,
        text(std::string("\xB0\x01\x1B\x0D\x00\xFF", 6)), hide + "░☺←♪ \u00A0" + show},
+      // The Linux console would show the grey bright white after 93 alone.
+      {"a bright foreground gives way to a normal one: 22 ends the bold", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x0E);
+         write(s, "Y");
+         s.setAttribute(0x07);
+         write(s, "n");
+       },
+       hide + "\x1b[93mY\x1b[22;37mn" + show},
+      {"bright and blinking give way to normal: a reset is shorter", nothing,
+       [](PcScreen& s) {
+         s.setAttribute(0x9E);
+         write(s, "!");
+         s.setAttribute(0x17);
+         write(s, "?");
+       },
+       hide + "\x1b[5;93;44m!\x1b[0;37;44m?" + show},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -454,10 +485,14 @@ TEST(TerminalFrame, ScrolledRowsAreScrolledByTheTerminal) {
 
 // Whatever the program does to its screen, the terminal shows exactly the
 // model after every frame, on terminals of every size: exactly 80x25, or
-// wider and taller. The screen is
-// worked by a fixed-seed stream of the console's own operations, with now
-// and then a stop that lets another program scribble on the terminal.
-TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
+// wider and taller. The screen is worked by a fixed-seed stream of the
+// console's own operations, with now and then a stop that lets another
+// program scribble on the terminal.
+// Each stream is read as xterm, the Linux console and ANSI.SYS read it, the
+// frames built for that terminal; and once more by xterm with the narrow
+// stand-ins of the ambiguous glyphs. ANSI-BBS terminals are 80 columns
+// wide.
+void replayRandomStreams(TerminalReplay::Reading reading, FrameSettings settings) {
   struct Case {
     const char* name;
     int columns;
@@ -470,15 +505,18 @@ TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
       {"132x43", 132, 43, 1848},
       {"100x30", 100, 30, 1917},
   };
+  const bool unicode = settings.terminal == TerminalKind::unicode;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const int columns = unicode ? c.columns : screenColumns;
     PcScreen screen;
-    TerminalFrame frame;
-    TerminalReplay terminal(c.columns, c.rows);
+    TerminalFrame frame(settings);
+    TerminalReplay terminal(columns, c.rows, reading);
     std::mt19937 random(c.seed);
     const auto pick = [&random](unsigned n) { return static_cast<int>(random() % n); };
     int scrolls = 0;
     int takeOvers = 0;
+    int brightEnds = 0;
     for (int step = 0; step < 1500; ++step) {
       SCOPED_TRACE(step);
       // A few operations between frames, as output arrives between them.
@@ -519,22 +557,183 @@ TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
       }
       if (pick(150) == 0) {
         // Stopped and resumed, or resized: another program had the terminal.
-        TerminalReplay scribbled(c.columns, c.rows);
-        scribbled.leaveInLineDrawing(pick(2) == 0 ? TerminalReplay::LineDrawing::asG0
-                                                  : TerminalReplay::LineDrawing::asG1ShiftedOut);
+        TerminalReplay scribbled(columns, c.rows, reading);
+        const auto lineDrawing = pick(2) == 0 ? TerminalReplay::LineDrawing::asG0
+                                              : TerminalReplay::LineDrawing::asG1ShiftedOut;
+        if (unicode) {
+          scribbled.leaveInLineDrawing(lineDrawing);
+        }
         terminal = scribbled;
         frame.invalidate();
       }
       const std::string sent = pick(500) == 0 ? frame.finish(screen) : frame.update(screen);
       scrolls += sent.find("\x1b[1;24r") != std::string::npos;
-      takeOvers += sent.find("\x1b(B") != std::string::npos;
+      takeOvers += sent.find(unicode ? "\x1b(B" : "\x1b[2J") != std::string::npos;
+      brightEnds += sent.find(unicode ? "22;" : "\x1b[0;") != std::string::npos;
       terminal.apply(sent);
-      ASSERT_TRUE(shows(terminal, screen));
+      ASSERT_TRUE(shows(terminal, screen, settings));
     }
     // The stream must have tried what it is there to try.
-    EXPECT_GE(scrolls, 50);
+    EXPECT_GE(scrolls, unicode ? 50 : 0);
+    EXPECT_EQ(scrolls > 0, unicode) << "only a Unicode terminal scrolls";
     EXPECT_GE(takeOvers, 5);
+    EXPECT_GE(brightEnds, 20) << "a bright colour left for a normal one";
   }
+}
+
+TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
+  replayRandomStreams(TerminalReplay::Reading::xterm, {});
+}
+
+// Where 90-97 is bold plus the base colour, a normal colour after a bright
+// one must not show bright.
+TEST(TerminalFrame, ReplayedFramesShowTheModelOnTheLinuxConsole) {
+  replayRandomStreams(TerminalReplay::Reading::linuxConsole, {});
+}
+
+TEST(TerminalFrame, ReplayedAnsiBbsFramesShowTheModelThroughAnsiSys) {
+  replayRandomStreams(TerminalReplay::Reading::ansiSys,
+                      {TerminalKind::ansiBbs, GlyphWidth::unicode});
+}
+
+TEST(TerminalFrame, ReplayedNarrowGlyphFramesShowTheStandIns) {
+  replayRandomStreams(TerminalReplay::Reading::xterm, {TerminalKind::unicode, GlyphWidth::narrow});
+}
+
+// An ANSI-BBS terminal gets CP437 bytes and ANSI.SYS's sequences alone:
+// the bright colours as bold plus the base colour, a reset to end bold or
+// blinking, the cursor moved by CUP and CUF, no control byte, nothing
+// hidden, no scroll region, no character set; and the last cell erased.
+TEST(TerminalFrame, AnsiBbsFramesSpeakAnsiSysInCp437) {
+  const FrameSettings bbs{TerminalKind::ansiBbs, GlyphWidth::unicode};
+  const std::string clearHome = "\x1b[0m\x1b[2J\x1b[H";
+
+  // A blank screen in full: each row from column 1 by CUP, as after column
+  // 80 the cursor may have wrapped or not; row 25's last cell by EL.
+  {
+    PcScreen blank;
+    TerminalFrame frame(bbs);
+    std::string bytes = clearHome + "\x1b[37;40m" + std::string(80, ' ');
+    for (int row = 2; row < screenRows; ++row) {
+      bytes += "\x1b[" + std::to_string(row) + "H" + std::string(80, ' ');
+    }
+    bytes += "\x1b[25H" + std::string(79, ' ') + "\x1b[K\x1b[H";
+    EXPECT_EQ(frame.update(blank), bytes);
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void(PcScreen&)> change;
+    std::string bytes;
+  };
+  const auto text = [](std::string t) { return [t](PcScreen& s) { write(s, t); }; };
+  const auto colours = [](std::vector<std::pair<std::uint8_t, std::string>> runs) {
+    return [runs](PcScreen& s) {
+      for (const auto& [attribute, t] : runs) {
+        s.setAttribute(attribute);
+        write(s, t);
+      }
+    };
+  };
+  const std::vector<Case> cases = {
+      {"one character, no cursor hidden", text("A"), "A"},
+      {"the next row by CUP, not CR LF", [](PcScreen& s) { s.endLine(); }, "\x1b[2H"},
+      {"a few columns on: CUF", text("       "), "\x1b[7C"},
+      {"a bright foreground: bold and the base colour", colours({{0x0E, "Y"}}), "\x1b[1;33mY"},
+      {"bright to normal: a reset", colours({{0x0E, "Y"}, {0x07, "n"}}),
+       "\x1b[1;33mY\x1b[0;37;40mn"},
+      {"bright to bright: the base colour alone", colours({{0x0E, "Y"}, {0x0F, "W"}}),
+       "\x1b[1;33mY\x1b[37mW"},
+      {"blinking starts: 5", colours({{0x87, "!"}}), "\x1b[5m!"},
+      {"blinking stops: a reset", colours({{0x87, "!"}, {0x07, "-"}}), "\x1b[5m!\x1b[0;37;40m-"},
+      {"blinking bright yellow on blue: 5, 1, the base colour, the background",
+       colours({{0x9E, "*"}}), "\x1b[5;1;33;44m*"},
+      {"the control range by printable stand-ins, the rest as CP437 bytes",
+       text(std::string("\x01\x07\x1B\x0D\x00\x7F\xB0\xDB\xC9\x82", 10)),
+       "O\xF9<d ^\xB0\xDB\xC9\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcScreen screen;
+    TerminalFrame frame(bbs);
+    TerminalReplay terminal(80, 25, TerminalReplay::Reading::ansiSys);
+    terminal.apply(frame.update(screen));
+    ASSERT_TRUE(shows(terminal, screen, bbs));
+
+    c.change(screen);
+    const std::string bytes = frame.update(screen);
+    EXPECT_EQ(bytes, c.bytes);
+    terminal.apply(bytes);
+    EXPECT_TRUE(shows(terminal, screen, bbs));
+  }
+
+  // Rows 1 to 24 moving up are drawn again: there is no scroll region.
+  {
+    PcScreen screen;
+    numberedLines(screen);
+    TerminalFrame frame(bbs);
+    TerminalReplay terminal(80, 25, TerminalReplay::Reading::ansiSys);
+    terminal.apply(frame.update(screen));
+    screen.endLine();
+    write(screen, lineText(25));
+    const std::string bytes = frame.update(screen);
+    EXPECT_EQ(bytes.find('\n'), std::string::npos);
+    terminal.apply(bytes);
+    EXPECT_TRUE(shows(terminal, screen, bbs));
+  }
+
+  // The end, the request for a bigger window and the emergency restore.
+  {
+    PcScreen screen;
+    TerminalFrame frame(bbs);
+    TerminalReplay terminal(80, 25, TerminalReplay::Reading::ansiSys);
+    terminal.apply(frame.update(screen));
+    screen.setAttribute(0x1E);
+    EXPECT_EQ(frame.finish(screen), "\x1b[0;1;33;44m");
+    EXPECT_EQ(frame.tooSmall(40, 10), clearHome + "Need 80x25, not 40x10");
+    EXPECT_EQ(frame.update(screen).substr(0, clearHome.size()), clearHome);
+    terminal.apply(emergencyRestoreFor(TerminalKind::ansiBbs));
+    EXPECT_FALSE(terminal.midSequence());
+    EXPECT_EQ(terminal.pen().foreground, 39);
+    EXPECT_EQ(emergencyRestoreFor(TerminalKind::unicode), emergencyRestoreBytes);
+  }
+}
+
+TEST(TerminalFrame, AnsiBbsSgrOfEveryKindOfAttribute) {
+  struct Case {
+    const char* name;
+    std::uint8_t attribute;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {"light grey on black", 0x07, "\x1b[0;37;40m"},
+      {"dark grey: bold black", 0x08, "\x1b[0;1;30;40m"},
+      {"bright white on blue", 0x1F, "\x1b[0;1;37;44m"},
+      {"red on cyan", 0x34, "\x1b[0;31;46m"},
+      {"blinking light grey", 0x87, "\x1b[0;5;37;40m"},
+      {"blinking yellow on blue", 0x9E, "\x1b[0;5;1;33;44m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sgrFor(c.attribute, TerminalKind::ansiBbs), c.sgr);
+  }
+}
+
+// With narrow glyphs the ambiguous ones go as their ASCII stand-ins, each
+// one cell wide; the others, and every move, as ever.
+TEST(TerminalFrame, NarrowGlyphsSendTheStandInsOfAmbiguousGlyphs) {
+  const FrameSettings narrow{TerminalKind::unicode, GlyphWidth::narrow};
+  PcScreen screen;
+  TerminalFrame frame(narrow);
+  TerminalReplay terminal;
+  terminal.apply(frame.update(screen));
+  write(screen, std::string("\xC9\xCD\xBB\xB0\xB1\xB2\x18\x19\x1A\x1B\x01\x82"
+                            "A",
+                            13));
+  const std::string bytes = frame.update(screen);
+  EXPECT_EQ(bytes, hide + "+=+░:#^v><☺eA" + show);
+  terminal.apply(bytes);
+  EXPECT_TRUE(shows(terminal, screen, narrow));
 }
 
 TEST(TerminalFrame, FinishLeavesTheCurrentColorsAndAVisibleCursor) {
