@@ -19,6 +19,7 @@ test_packages=(
   tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
   sox                       # the tones' sound checks
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
+  unicode-data              # East Asian Width, which the narrow glyph table is checked against
   clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers
   groff man-db              # the manual pages render without warnings
   less                      # the pager of the recipes (tests/packaging/test_recipes.sh)
