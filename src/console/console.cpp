@@ -111,7 +111,7 @@ void Console::writePrinterItem(std::string_view bytes) {
     // that is already full still takes one before it ends.
     const auto room = static_cast<std::size_t>(std::max(1, printerWidth_ - printerColumn_));
     const std::string_view piece = bytes.substr(0, room);
-    printerBatch_ += piece;
+    appendPrinterText(printerBatch_, piece, printerCharset_);
     printerColumn_ += static_cast<int>(piece.size());
     bytes.remove_prefix(piece.size());
     if (printerColumn_ >= printerWidth_) {

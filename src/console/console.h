@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/devices.h"
 #include "console/pc_screen.h"
 #include "console/run_error.h"
@@ -71,6 +72,8 @@ class Console {
 
   // ---- Printer -----------------------------------------------------------
   void setPrinterWidth(std::string_view deviceName, int width);
+  // The PC's bytes (from the start) or the same glyphs in UTF-8.
+  void setPrinterCharset(PrinterCharset charset) { printerCharset_ = charset; }
   // Sends the printer items held back. A printer that fails raises its
   // RunError here, as it would have at the item that failed; nothing of the
   // items after that byte goes out. Ctrl-Break pressed while the program
@@ -116,6 +119,7 @@ class Console {
   PcScreen screen_;
   int printerColumn_ = 0;
   int printerWidth_ = startPrinterWidth;
+  PrinterCharset printerCharset_ = PrinterCharset::cp437;
   std::size_t printerBatchBytes_;
   std::string printerBatch_;  // printer items not yet sent
   // The printer has kept the program waiting at least once: from then on

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quotaman {
@@ -104,6 +105,25 @@ constexpr std::string_view cp437Glyph(std::uint8_t byte) {
 // The Unicode code point of the glyph the PC screen shows for the byte.
 constexpr char32_t cp437CodePoint(std::uint8_t byte) {
   return onlyCodePoint(cp437Glyphs[byte]);
+}
+
+// The character set of the printer on LPT1: the PC's own bytes, as a PC
+// printer takes them, or the same glyphs in UTF-8, for a printer behind a
+// spooler that expects it.
+enum class PrinterCharset { cp437, utf8 };
+
+// Text of PC bytes as the printer is sent it. Every byte stays one
+// character on the paper, so the printer's columns and lines are counted
+// on the PC bytes whichever the character set; the line ends, CR LF, are
+// not text and are sent as they are.
+inline void appendPrinterText(std::string& out, std::string_view text, PrinterCharset charset) {
+  if (charset == PrinterCharset::cp437) {
+    out += text;
+    return;
+  }
+  for (char byte : text) {
+    out += cp437Glyph(static_cast<std::uint8_t>(byte));
+  }
 }
 
 namespace cp437_checks {

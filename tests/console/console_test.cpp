@@ -276,6 +276,53 @@ TEST(ConsolePrinter, NameBytesGoOutUnchangedAndNothingReachesTheScreen) {
   EXPECT_EQ(screenText(rig.console.screen()), "");
 }
 
+// In UTF-8 the printer gets the same glyphs on the same lines: every PC
+// byte stays one character of the line, and only the line ends are not
+// glyphs.
+TEST(ConsolePrinter, Utf8SendsTheSameGlyphsOnTheSameLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;  // then one end of line
+    std::string cp437;
+    std::string utf8;
+  };
+  const std::string s79(79, 'x');
+  std::string rule, ruleGlyphs;
+  for (int i = 0; i < 80; ++i) {
+    rule += "\xC4";
+    ruleGlyphs += "─";
+  }
+  const Case cases[] = {
+      {"letters and digits as they are",
+       {"CALLER 7", " 10 "},
+       "CALLER 7 10 \r\n",
+       "CALLER 7 10 \r\n"},
+      {"a line of 80 box characters is followed by an empty line",
+       {rule},
+       rule + "\r\n\r\n",
+       ruleGlyphs + "\r\n\r\n"},
+      {"two box characters that do not fit start a new line",
+       {s79, "\xC9\xBB"},
+       s79 + "\r\n\xC9\xBB\r\n",
+       s79 + "\r\n╔╗\r\n"},
+      {"name bytes of the control range are glyphs, not line ends",
+       {std::string("\x07\x0D\x0A\x00\xFF", 5)},
+       std::string("\x07\x0D\x0A\x00\xFF\r\n", 7),
+       "•♪◙ \u00A0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const PrinterCharset charset : {PrinterCharset::cp437, PrinterCharset::utf8}) {
+      SCOPED_TRACE(charset == PrinterCharset::cp437 ? "CP437" : "UTF-8");
+      ConsoleRig rig;
+      rig.console.setPrinterCharset(charset);
+      for (const std::string& item : c.items) rig.console.printText(Printer, item);
+      rig.console.endLine(Printer);
+      EXPECT_EQ(rig.printed(), charset == PrinterCharset::cp437 ? c.cp437 : c.utf8);
+    }
+  }
+}
+
 TEST(ConsolePrinter, FailuresRaiseTheirNumbersAndAbandonTheRestOfTheItem) {
   struct Case {
     PrinterStatus status;
