@@ -157,7 +157,7 @@ Ending runOnTerminal(quotaman::PresetAnswers answers) {
                                                      : quotaman::ScreenOutput::PlainText);
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });
-  printer.watchBreak({keys.breakWatchFds(), [&keys] { return keys.pollBreak(); }});
+  printer.watchBreak(keys);
   quotaman::AnsweringKeyboard keyboard(keys, quotaman::promptAnswers(answers));
   quotaman::Console console(
       quotaman::ConsolePorts{session.display(), keyboard, printer, *tones, clock});

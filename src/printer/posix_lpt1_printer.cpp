@@ -1,14 +1,12 @@
 #include "printer/posix_lpt1_printer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,18 +77,6 @@ int queuedBytes(int fd) {
   int queued = -1;
   return ::ioctl(fd, FIONREAD, &queued) == 0 ? queued : -1;
 }
-
-int pollTimeoutMs(SteadyClock::duration left) {
-  // Rounded up so that the wait never ends a little before the deadline
-  // and turns into a busy loop of zero-length polls.
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return static_cast<int>(std::clamp<decltype(ms)>(ms, 1, 60'000));
-}
-
-// How often Ctrl-Break is looked at during a wait once a watched
-// descriptor has been found readable without it (a key typed ahead, a
-// resize): polling that one again would return at once, over and over.
-constexpr int breakRecheckMs = 100;
 
 }  // namespace
 
@@ -221,24 +207,45 @@ PrinterResult Lpt1Printer::open() {
   return {};
 }
 
+// A pipe makes room for the writer only a page at a time, so a spooler that
+// reads a few hundred bytes a second can keep the write waiting longer than
+// the time-out although it keeps taking bytes; what it has taken shows in
+// the bytes still queued, which then count as progress.
+struct Lpt1Printer::Progress {
+  SteadyClock::time_point lastTook = SteadyClock::now();
+  int lastQueued = -1;
+  bool waited = false;  // the send has waited for the printer before
+
+  void took() {
+    lastTook = SteadyClock::now();
+    lastQueued = -1;
+  }
+  // True when the pipe holds fewer bytes than at the last look.
+  bool queueShrank(int fd) {
+    const int queued = queuedBytes(fd);
+    const bool shrank = queued >= 0 && lastQueued >= 0 && queued < lastQueued;
+    if (shrank) {
+      lastTook = SteadyClock::now();
+    }
+    lastQueued = queued;
+    return shrank;
+  }
+};
+
 PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
   std::optional<SigpipeBlock> sigpipeBlock;
   if (!sigpipeIgnored_) {
     sigpipeBlock.emplace();
   }
+  DescriptorWait room(fd_, Readiness::Writable, breakWatch_);
+  Progress progress;
   std::size_t sent = 0;
-  auto lastProgress = SteadyClock::now();
-  int lastQueued = -1;
-  bool waited = false;
-  bool watchFdsQuiet = false;  // a watched descriptor was readable without a break
-  std::vector<pollfd> waitFor;
   while (sent < bytes.size()) {
     const std::span<const std::uint8_t> rest = bytes.subspan(sent);
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written > 0) {
       sent += static_cast<std::size_t>(written);
-      lastProgress = SteadyClock::now();
-      lastQueued = -1;
+      progress.took();
       continue;
     }
     const int error = written < 0 ? errno : EAGAIN;  // a write of 0 bytes took nothing: busy
@@ -254,61 +261,47 @@ PrinterResult Lpt1Printer::write(std::span<const std::uint8_t> bytes) {
     if (error != EAGAIN && error != EWOULDBLOCK) {
       return failure(statusOf(error), sent, std::strerror(error));
     }
-    // The printer is busy: wait until it can take more, but not longer
-    // than the time-out since it last took anything, and not past a
-    // Ctrl-Break. A pipe makes room for the writer only a page at a time,
-    // so a spooler that reads a few hundred bytes a second can keep the
-    // write waiting longer than the time-out although it keeps taking
-    // bytes; what it has taken shows in the bytes still queued, which then
-    // count as progress.
-    if (!waited) {
-      waited = true;
-      if (beforeWait_) {
-        beforeWait_();
-      }
+    if (const std::optional<PrinterResult> end = waitForRoom(room, progress, sent)) {
+      return *end;
     }
-    if (breakNoted()) {
+  }
+  return PrinterResult{sent, PrinterStatus::Ready};
+}
+
+std::optional<PrinterResult> Lpt1Printer::waitForRoom(DescriptorWait& room, Progress& progress,
+                                                      std::size_t sent) {
+  // The printer is busy: wait until it can take more, but not longer than
+  // the time-out since it last took anything, and not past a Ctrl-Break.
+  if (!progress.waited) {
+    progress.waited = true;
+    if (beforeWait_) {
+      beforeWait_();
+    }
+  }
+  if (fdIsPipe_) {
+    progress.queueShrank(fd_);
+  }
+  switch (room.until(progress.lastTook + busyTimeout_)) {
+    case WaitEnd::Ready:
+      // Whatever poll said about the printer (ready, or an error condition
+      // such as the reader having gone), the next write tells what it means.
+      return std::nullopt;
+    case WaitEnd::Break:
       return PrinterResult{sent, PrinterStatus::Interrupted};
-    }
-    if (fdIsPipe_) {
-      const int queued = queuedBytes(fd_);
-      if (queued >= 0 && lastQueued >= 0 && queued < lastQueued) {
-        lastProgress = SteadyClock::now();
+    case WaitEnd::Failed:
+      return failure(PrinterStatus::IoError, sent, std::strerror(errno));
+    case WaitEnd::Deadline:
+      if (fdIsPipe_ && progress.queueShrank(fd_)) {
+        return std::nullopt;  // the spooler took some meanwhile: it has its time again
       }
-      lastQueued = queued;
-    }
-    const auto left = busyTimeout_ - (SteadyClock::now() - lastProgress);
-    if (left <= SteadyClock::duration::zero()) {
       return failure(
           PrinterStatus::TimeOut, sent,
           "took nothing for " +
               std::to_string(std::chrono::ceil<std::chrono::seconds>(busyTimeout_).count()) + " s");
-    }
-    waitFor.assign(1, pollfd{fd_, POLLOUT, 0});
-    int timeoutMs = pollTimeoutMs(left);
-    if (watchFdsQuiet) {
-      timeoutMs = std::min(timeoutMs, breakRecheckMs);
-    } else {
-      for (int watched : breakWatch_.fds) {
-        waitFor.push_back(pollfd{watched, POLLIN, 0});
-      }
-    }
-    if (::poll(waitFor.data(), waitFor.size(), timeoutMs) < 0 && errno != EINTR) {
-      return failure(PrinterStatus::IoError, sent, std::strerror(errno));
-    }
-    for (std::size_t i = 1; i < waitFor.size(); ++i) {
-      if (waitFor[i].revents != 0) {
-        if (breakNoted()) {
-          return PrinterResult{sent, PrinterStatus::Interrupted};
-        }
-        watchFdsQuiet = true;
-      }
-    }
-    // Whatever poll said about the printer (ready, timed out, or an error
-    // condition such as the reader having gone), the next write tells what
-    // it means.
+    case WaitEnd::Note:
+      break;  // not asked for: the wait goes on through notes
   }
-  return PrinterResult{sent, PrinterStatus::Ready};
+  return std::nullopt;
 }
 
 void Lpt1Printer::close() {

@@ -2,7 +2,8 @@
 // byte for byte. A sysop who wants paper points LPT1 at the printer device
 // (a symlink) or at a named pipe that a spooler reads; left alone it is a
 // plain file that collects the report. Adapter of PrinterPort: POSIX open,
-// fstat, write and poll on that file, ioctl(FIONREAD) on a pipe,
+// fstat and write on that file, poll through DescriptorWait
+// (console/posix_descriptor_wait.h) while it is busy, ioctl(FIONREAD) on a pipe,
 // ioctl(TIOCGDEV) on a terminal, and readlink of /proc/self/fd, lstat and
 // unlink to take back an empty file it made where it must not write.
 #pragma once
@@ -12,11 +13,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "console/devices.h"
+#include "console/posix_descriptor_wait.h"
 
 namespace quotaman {
 
@@ -44,14 +46,6 @@ class Lpt1Printer : public PrinterPort {
     int screenFd = -1;
   };
 
-  // What ends a wait for a busy printer early: Ctrl-Break. The descriptors
-  // are polled beside the printer; when one is readable, breakNoted says
-  // whether Ctrl-Break was pressed (it may take what it reads).
-  struct BreakWatch {
-    std::vector<int> fds;
-    std::function<bool()> breakNoted;
-  };
-
   explicit Lpt1Printer(std::string path = "LPT1",
                        std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
   ~Lpt1Printer() override;
@@ -59,7 +53,9 @@ class Lpt1Printer : public PrinterPort {
   Lpt1Printer& operator=(const Lpt1Printer&) = delete;
 
   void refuse(Refused refused) { refused_ = std::move(refused); }
-  void watchBreak(BreakWatch watch) { breakWatch_ = std::move(watch); }
+  // What ends a wait for a busy printer early: Ctrl-Break, as the keyboard
+  // learns of it. None: only the printer and the time-out end the wait.
+  void watchBreak(BreakWatch& watch) { breakWatch_ = &watch; }
 
   // Opens the file for appending at the first call, never before, so a run
   // that prints nothing leaves no LPT1 behind. The failures the system
@@ -75,15 +71,21 @@ class Lpt1Printer : public PrinterPort {
   void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
 
  private:
+  // When the printer last took bytes, as a pipe to a spooler shows it too.
+  struct Progress;
+
   PrinterResult open();
   PrinterResult write(std::span<const std::uint8_t> bytes);
+  // After a write that took nothing: waits until the printer can take more
+  // (nothing), or says how the send ends.
+  std::optional<PrinterResult> waitForRoom(DescriptorWait& room, Progress& progress,
+                                           std::size_t sent);
   PrinterResult failure(PrinterStatus status, std::size_t bytesSent, std::string why) const;
-  bool breakNoted() const { return breakWatch_.breakNoted && breakWatch_.breakNoted(); }
 
   std::string path_;
   std::chrono::milliseconds busyTimeout_;
   Refused refused_;
-  BreakWatch breakWatch_;
+  BreakWatch* breakWatch_ = nullptr;
   std::function<void()> beforeWait_;
   int fd_ = -1;
   bool sigpipeIgnored_ = false;  // looked up when LPT1 is opened

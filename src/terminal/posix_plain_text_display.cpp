@@ -1,12 +1,13 @@
 #include "terminal/posix_plain_text_display.h"
 
 #include <limits.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+
+#include "console/posix_descriptor_wait.h"
 
 namespace quotaman {
 
@@ -53,24 +54,11 @@ bool PlainTextDisplay::write(std::string_view text) {
 }
 
 bool PlainTextDisplay::waitUntilWritable() {
-  for (;;) {
-    pollfd fds[2] = {{outputFd_, POLLOUT, 0}, {notes_.wakeFd(), POLLIN, 0}};
-    const bool breakNoted = notes_.breakNoted();
-    const int ready = poll(fds, 2, breakNoted ? 0 : -1);
-    if (ready < 0 && errno == EINTR) {
-      continue;
-    }
-    // Writable, or failed in a way the write itself will report.
-    if (ready < 0 || fds[0].revents != 0) {
-      return true;
-    }
-    if (breakNoted) {
-      return false;
-    }
-    // Nothing but a signal note: a resize means nothing to text, and a
-    // Ctrl-Break is looked at on the next round.
-    notes_.drainWake();
-  }
+  // A resize noted meanwhile means nothing to text; once Ctrl-Break is
+  // noted the wait only looks whether the output takes more. Writable, or
+  // failed in a way the write itself will report: true.
+  DescriptorWait room(outputFd_, Readiness::Writable, &notes_);
+  return room.until(DescriptorWait::noDeadline) != WaitEnd::Break;
 }
 
 }  // namespace quotaman

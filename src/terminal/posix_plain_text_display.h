@@ -1,7 +1,8 @@
 // The PC screen written as plain text to an output that is no terminal:
 // the lines PlainTextTranscript (plain_text_transcript.h) gives, as they
 // leave the screen. No escape sequence is ever written. Adapter of Display:
-// write(2) and poll(2) on the output descriptor.
+// write(2) on the output descriptor, which is polled before each part of
+// the text through DescriptorWait (posix_descriptor_wait.h).
 //
 // A reader that takes the text slowly (a pager, a full pipe) holds the run
 // up, as it would any program that writes to it; Ctrl-Break ends such a

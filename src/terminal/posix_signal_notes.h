@@ -1,18 +1,23 @@
 // What the signal handlers tell the program's main loop: Ctrl-Break was
 // pressed, the terminal must be drawn again. A handler may do almost nothing
 // safely, so it sets a flag and writes one byte into a pipe (the self-pipe),
-// which wakes a keyboard wait that polls the pipe beside its input.
+// which wakes a wait that polls the pipe beside its descriptor. As the
+// break watch of a wait (posix_descriptor_wait.h) the notes are only read:
+// the wake bytes stay in the pipe for the keyboard, which runs the redraw.
 // Adapter: a POSIX pipe, written from signal handlers.
 #pragma once
 
 #include <atomic>
+#include <vector>
+
+#include "console/posix_descriptor_wait.h"
 
 namespace quotaman {
 
-class SignalNotes {
+class SignalNotes : public BreakWatch {
  public:
   SignalNotes();  // throws std::system_error when no pipe can be made
-  ~SignalNotes();
+  ~SignalNotes() override;
   SignalNotes(const SignalNotes&) = delete;
   SignalNotes& operator=(const SignalNotes&) = delete;
 
@@ -29,6 +34,10 @@ class SignalNotes {
   // Readable while a note is unread; poll it beside the input.
   int wakeFd() const noexcept { return readFd_; }
   void drainWake() noexcept;
+
+  // The wake pipe, and breakNoted() taking nothing.
+  std::vector<int> breakWatchFds() const override { return {readFd_}; }
+  bool pollBreak() override { return breakNoted(); }
 
  private:
   void wake() noexcept;

@@ -1,6 +1,5 @@
 #include "terminal/posix_terminal_display.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "console/posix_descriptor_wait.h"
 #include "terminal/posix_steady_clock.h"
 
 namespace quotaman {
@@ -99,7 +99,7 @@ bool TerminalDisplay::mayDraw() {
 
 void TerminalDisplay::write(std::string_view bytes) {
   // One write() per frame; a terminal may still take it in parts.
-  bool watchWake = true;
+  DescriptorWait room(outputFd_, Readiness::Writable, &notes_);
   while (!bytes.empty()) {
     const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
     if (written > 0) {
@@ -115,15 +115,10 @@ void TerminalDisplay::write(std::string_view bytes) {
       // until it takes more, or until Ctrl-Break, which gives up the rest
       // of the frame (the terminal no longer shows what the next frame
       // would build on) so that the program can end.
-      // A note that is not a break (a resize) leaves the pipe readable; the
-      // wait then looks at the break every 100 ms instead.
-      pollfd ready[2] = {{outputFd_, POLLOUT, 0}, {notes_.wakeFd(), POLLIN, 0}};
-      poll(ready, watchWake ? 2 : 1, watchWake ? -1 : 100);
-      if (notes_.breakNoted()) {
+      if (room.until(DescriptorWait::noDeadline) == WaitEnd::Break) {
         frame_.invalidate();
         return;
       }
-      watchWake = watchWake && ready[1].revents == 0;
     } else {
       onTerminalGone_();
       return;

@@ -2,8 +2,9 @@
 // (terminal_frame.h, where every byte sent is listed), each written in one
 // write() to the terminal's top-left corner. In the background nothing is
 // written (the terminal is another job's then); back in the foreground the
-// whole screen is drawn again. Adapter of Display: write(2), poll(2) and the
-// TIOCGWINSZ ioctl on the output descriptor.
+// whole screen is drawn again. Adapter of Display: write(2) and the
+// TIOCGWINSZ ioctl on the output descriptor; a full terminal is waited for
+// through DescriptorWait (posix_descriptor_wait.h), which polls it.
 #pragma once
 
 #include <functional>

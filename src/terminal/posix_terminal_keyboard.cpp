@@ -1,6 +1,5 @@
 #include "terminal/posix_terminal_keyboard.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/posix_descriptor_wait.h"
 #include "terminal/posix_steady_clock.h"
 
 namespace quotaman {
@@ -79,37 +79,45 @@ bool TerminalKeyboard::mayReadInput() {
 }
 
 void TerminalKeyboard::pollOnce() {
-  pollfd fds[2] = {{inputFd_, POLLIN, 0}, {notes_.wakeFd(), POLLIN, 0}};
+  const int timeoutMs = decoder_.msUntilTimeout();
+  const auto deadline = timeoutMs < 0
+                            ? DescriptorWait::noDeadline
+                            : DescriptorWait::Clock::now() + std::chrono::milliseconds(timeoutMs);
+  DescriptorWait input(inputFd_, Readiness::Readable, &notes_, OnNote::EndWait);
   const std::int64_t startMs = steadyNowMs();
-  const int ready = poll(fds, 2, decoder_.msUntilTimeout());
+  const WaitEnd end = input.until(deadline);
   elapseSince(startMs);
-  if (ready < 0) {
-    if (errno != EINTR) {
+  switch (end) {
+    case WaitEnd::Ready:
+      readInput();
+      break;
+    case WaitEnd::Note:
+    case WaitEnd::Break:
+      takeWake();
+      break;
+    case WaitEnd::Failed:
       inputGone();
-    }
-    return;
-  }
-  if (fds[1].revents != 0) {
-    notes_.drainWake();
-    if (hooks_.onWake) {
-      hooks_.onWake();
-    }
-  }
-  if (fds[0].revents != 0) {
-    readInput();
+      break;
+    case WaitEnd::Deadline:
+      break;
   }
 }
 
 void TerminalKeyboard::waitForForeground() {
-  pollfd wake{notes_.wakeFd(), POLLIN, 0};
+  DescriptorWait note(notes_.wakeFd(), Readiness::Readable, nullptr);
   const std::int64_t startMs = steadyNowMs();
-  const int ready = poll(&wake, 1, backgroundCheckMs);
+  const WaitEnd end =
+      note.until(DescriptorWait::Clock::now() + std::chrono::milliseconds(backgroundCheckMs));
   elapseSince(startMs);
-  if (ready > 0) {
-    notes_.drainWake();
-    if (hooks_.onWake) {
-      hooks_.onWake();  // the display, which draws nothing until the foreground
-    }
+  if (end == WaitEnd::Ready) {
+    takeWake();  // the display draws nothing until the foreground
+  }
+}
+
+void TerminalKeyboard::takeWake() {
+  notes_.drainWake();
+  if (hooks_.onWake) {
+    hooks_.onWake();
   }
 }
 
@@ -118,8 +126,8 @@ void TerminalKeyboard::elapseSince(std::int64_t startMs) {
 }
 
 void TerminalKeyboard::takeReadyInput() {
-  pollfd input{inputFd_, POLLIN, 0};
-  if (!inputEnded_ && poll(&input, 1, 0) > 0) {
+  DescriptorWait input(inputFd_, Readiness::Readable, nullptr);
+  if (!inputEnded_ && input.until(DescriptorWait::Clock::now()) == WaitEnd::Ready) {
     readInput();
   }
 }

@@ -1,6 +1,7 @@
 // The keyboard of the real terminal, or of whatever stdin is: the bytes are
 // decoded by KeyDecoder (key_decoder.h) and kept in the order typed.
-// Adapter of Keyboard: read(2) and poll(2) on the input descriptor.
+// Adapter of Keyboard: read(2) on the input descriptor, waited for through
+// DescriptorWait (posix_descriptor_wait.h), which polls it.
 //
 // Ctrl-Break is Ctrl-C. On the controlling terminal the terminal turns it
 // into SIGINT, whose handler notes it at once (SignalNotes), whatever the
@@ -24,13 +25,14 @@
 #include <vector>
 
 #include "console/devices.h"
+#include "console/posix_descriptor_wait.h"
 #include "terminal/key_decoder.h"
 #include "terminal/posix_signal_notes.h"
 #include "terminal/posix_terminal_mode.h"
 
 namespace quotaman {
 
-class TerminalKeyboard : public Keyboard {
+class TerminalKeyboard : public Keyboard, public BreakWatch {
  public:
   static constexpr int backgroundCheckMs = 250;
 
@@ -58,14 +60,14 @@ class TerminalKeyboard : public Keyboard {
   bool breakPending() override;
   void discardTypeAhead() override;
 
-  // For a wait elsewhere (the printer's) that must end at Ctrl-Break: the
-  // descriptors that become readable when Ctrl-Break may have been pressed
-  // (the self-pipe, and the input where Ctrl-C arrives as a byte). Poll
-  // them beside what is waited for, and call pollBreak() when one is.
-  std::vector<int> breakWatchFds() const;
+  // The break watch for a wait elsewhere (the printer's) that must end at
+  // Ctrl-Break: the descriptors that become readable when Ctrl-Break may
+  // have been pressed (the self-pipe, and the input where Ctrl-C arrives as
+  // a byte).
+  std::vector<int> breakWatchFds() const override;
   // Never blocks: takes the signal notes and the input that is ready
   // (keeping keys as type-ahead) and returns whether Ctrl-Break is noted.
-  bool pollBreak();
+  bool pollBreak() override;
 
  private:
   // Waits once for input, a signal note or the escape time-out, and takes
@@ -73,6 +75,8 @@ class TerminalKeyboard : public Keyboard {
   void pollOnce();
   // Waits in the background for a note (SIGCONT) or the next look.
   void waitForForeground();
+  // A signal note woke the wait: the display redraws.
+  void takeWake();
   void elapseSince(std::int64_t startMs);
   // Reads what the input has ready without waiting.
   void takeReadyInput();

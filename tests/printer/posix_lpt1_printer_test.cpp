@@ -305,22 +305,17 @@ TEST(Lpt1Printer, ABusyPrinterHasTheScreenDrawnOnceBeforeTheWait) {
 
 // The reading end of a pipe stands for the terminal's input; a byte written
 // into it is a key, or the note of a Ctrl-Break.
-class BreakSource {
+class BreakSource : private BreakWatch {
  public:
   BreakSource() { EXPECT_EQ(::pipe(fds_), 0); }
-  ~BreakSource() {
+  ~BreakSource() override {
     ::close(fds_[0]);
     ::close(fds_[1]);
   }
   BreakSource(const BreakSource&) = delete;
   BreakSource& operator=(const BreakSource&) = delete;
 
-  Lpt1Printer::BreakWatch watch() {
-    return {{fds_[0]}, [this] {
-              ++looks_;
-              return pressed_.load();
-            }};
-  }
+  BreakWatch& watch() { return *this; }
   void typeKey() { EXPECT_EQ(::write(fds_[1], "k", 1), 1); }
   void pressBreak() {
     pressed_ = true;
@@ -332,6 +327,13 @@ class BreakSource {
   int looks() const { return looks_; }
 
  private:
+  std::vector<int> breakWatchFds() const override { return {fds_[0]}; }
+  // Takes nothing: a key stays readable.
+  bool pollBreak() override {
+    ++looks_;
+    return pressed_.load();
+  }
+
   int fds_[2] = {-1, -1};
   std::atomic<bool> pressed_{false};
   std::atomic<int> looks_{0};
