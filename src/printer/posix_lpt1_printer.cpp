@@ -154,6 +154,30 @@ void removeMadeFile(int fd, const struct stat& made) {
   }
 }
 
+// LPT1 opened as it is, or made where it is not there yet: a plain file of
+// its own, or, where LPT1 is a link to a file not there yet (O_EXCL does
+// not follow it), that file, which madeThroughLink then says.
+int openOrMake(const std::string& path, int flags, bool& madeThroughLink) {
+  int fd = openRetrying(path, flags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = openRetrying(path, flags | O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) {
+      fd = openRetrying(path, flags | O_CREAT);
+      madeThroughLink = fd >= 0;
+    }
+  }
+  return fd;
+}
+
+// A program that ignores SIGPIPE for good (the terminal session does)
+// needs no blocking around every write, which would cost three system
+// calls a send.
+bool sigpipeIgnoredForGood() {
+  struct sigaction current {};
+  sigaction(SIGPIPE, nullptr, &current);
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 PrinterResult Lpt1Printer::open() {
@@ -164,32 +188,15 @@ PrinterResult Lpt1Printer::open() {
   // Opening for appending changes neither a file nor its time stamps, so
   // what it leads to can be looked at before anything is written.
   constexpr int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = openRetrying(path_, flags);
   bool madeThroughLink = false;
-  if (fd < 0 && errno == ENOENT) {
-    // No LPT1 yet: a plain file of its own, or, where LPT1 is a link to a
-    // file not there yet (O_EXCL does not follow it), that file.
-    fd = openRetrying(path_, flags | O_CREAT | O_EXCL);
-    if (fd < 0 && errno == EEXIST) {
-      fd = openRetrying(path_, flags | O_CREAT);
-      madeThroughLink = fd >= 0;
-    }
-  }
+  const int fd = openOrMake(path_, flags, madeThroughLink);
   if (fd < 0) {
     const int error = errno;
     return failure(error == ENXIO ? PrinterStatus::TimeOut : statusOf(error), 0,
                    std::strerror(error));
   }
   struct stat info {};
-  const char* refusal = nullptr;
-  if (::fstat(fd, &info) != 0) {
-    refusal = std::strerror(errno);
-  } else if (refused_.isUsersFile && refused_.isUsersFile(info.st_dev, info.st_ino)) {
-    refusal = "leads to the board's USERS file";
-  } else if (refused_.screenFd >= 0 && isSameTerminal(fd, refused_.screenFd)) {
-    refusal = "leads to the terminal the screen is drawn on";
-  }
-  if (refusal != nullptr) {
+  if (const char* refusal = refusalOf(fd, info)) {
     if (madeThroughLink) {
       removeMadeFile(fd, info);
     }
@@ -198,13 +205,21 @@ PrinterResult Lpt1Printer::open() {
   }
   fd_ = fd;
   fdIsPipe_ = S_ISFIFO(info.st_mode);
-  // A program that ignores SIGPIPE for good (the terminal session does)
-  // needs no blocking around every write, which would cost three system
-  // calls a send.
-  struct sigaction current {};
-  sigaction(SIGPIPE, nullptr, &current);
-  sigpipeIgnored_ = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+  sigpipeIgnored_ = sigpipeIgnoredForGood();
   return {};
+}
+
+const char* Lpt1Printer::refusalOf(int fd, struct stat& info) const {
+  if (::fstat(fd, &info) != 0) {
+    return std::strerror(errno);
+  }
+  if (refused_.isUsersFile && refused_.isUsersFile(info.st_dev, info.st_ino)) {
+    return "leads to the board's USERS file";
+  }
+  if (refused_.screenFd >= 0 && isSameTerminal(fd, refused_.screenFd)) {
+    return "leads to the terminal the screen is drawn on";
+  }
+  return nullptr;
 }
 
 // A pipe makes room for the writer only a page at a time, so a spooler that

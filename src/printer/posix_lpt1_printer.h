@@ -8,6 +8,7 @@
 // unlink to take back an empty file it made where it must not write.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -75,6 +76,8 @@ class Lpt1Printer : public PrinterPort {
   struct Progress;
 
   PrinterResult open();
+  // Why the opened LPT1 must not be written (info: what it is), or none.
+  const char* refusalOf(int fd, struct stat& info) const;
   PrinterResult write(std::span<const std::uint8_t> bytes);
   // After a write that took nothing: waits until the printer can take more
   // (nothing), or says how the send ends.
