@@ -376,14 +376,14 @@ TEST(DescriptorWait, ASignalThatInterruptsTheWaitEndsNothingByItself) {
 
 TEST(DescriptorWait, APollThatFailsSaysWhy) {
   // poll refuses more descriptors than the process may have open; with a
-  // limit of one, the descriptor and the watch's pipe are one too many.
+  // limit of none, the one waited on is one too many. No break watch: the
+  // sanitizers' own checks of a call through it need a descriptor.
   Pipe pipe;
-  PipeBreakWatch watch;
-  DescriptorWait wait(pipe.readFd, Readiness::Readable, &watch);
+  DescriptorWait wait(pipe.readFd, Readiness::Readable, nullptr);
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  const rlimit one{1, old.rlim_max};
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &one), 0);
+  const rlimit none{0, old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
   const WaitEnd end = wait.until(Clock::now() + generousDeadline);
   const int error = errno;
   ::setrlimit(RLIMIT_NOFILE, &old);
