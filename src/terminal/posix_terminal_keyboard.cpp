@@ -126,8 +126,12 @@ void TerminalKeyboard::elapseSince(std::int64_t startMs) {
 }
 
 void TerminalKeyboard::takeReadyInput() {
+  if (inputEnded_) {
+    return;
+  }
+  // A deadline passed already: one look, no wait.
   DescriptorWait input(inputFd_, Readiness::Readable, nullptr);
-  if (!inputEnded_ && input.until(DescriptorWait::Clock::now()) == WaitEnd::Ready) {
+  if (input.until(DescriptorWait::Clock::now()) == WaitEnd::Ready) {
     readInput();
   }
 }
