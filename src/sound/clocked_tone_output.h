@@ -21,7 +21,6 @@
 #include <mutex>
 
 #include "console/devices.h"
-#include "sound/tone_clock.h"
 #include "sound/tone_schedule.h"
 
 namespace quotaman {

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sound/sound_device.h"
+#include "sound/device_keeper.h"
 
 namespace quotaman {
 

@@ -27,7 +27,6 @@
 #include <span>
 
 #include "sound/clocked_tone_output.h"
-#include "sound/sound_device.h"
 #include "sound/square_wave_synth.h"
 
 namespace quotaman {
@@ -35,6 +34,16 @@ namespace quotaman {
 inline constexpr std::int64_t speakerDelayCycles = timerClockCyclesPerSecond * 60 / 1000;
 inline constexpr std::int64_t speakerLeadCycles = timerClockCyclesPerSecond * 100 / 1000;
 inline constexpr std::int64_t speakerGraceCycles = timerClockCyclesPerSecond * 250 / 1000;
+
+// What a device was opened with: 16-bit signed samples in the machine's
+// byte order, `channels` interleaved samples to a frame, asked for
+// `bufferFrames` frames at a time.
+struct SoundFormat {
+  int sampleRateHz = 0;
+  int channels = 0;
+  int bufferFrames = 0;
+  friend bool operator==(const SoundFormat&, const SoundFormat&) = default;
+};
 
 class SpeakerFeed {
  public:

@@ -28,6 +28,20 @@ namespace quotaman {
 inline constexpr std::int64_t timerClockCyclesPerSecond = 1193182;
 inline constexpr std::int64_t timerCyclesPerUnit = 65536 / unitsPerTick;  // 2048
 
+// The clock the tones are timed by: a steady clock counted in timer cycles
+// from an origin of its own. The program's thread sleeps on it while it
+// waits for the tone queue, and a sound device's thread reads it to know
+// what should be sounding. SteadyToneClock is the running program's; tests
+// have one that only counts and never sleeps.
+class ToneClock {
+ public:
+  virtual ~ToneClock() = default;
+  // The time now, in timer cycles. Never runs backwards. Safe from any thread.
+  virtual std::int64_t now() = 0;
+  // Returns once now() has reached `cycle` (at once when it has).
+  virtual void sleepUntil(std::int64_t cycle) = 0;
+};
+
 // Stands for "no change ever": the silence after the last tone.
 inline constexpr std::int64_t endOfTime = std::numeric_limits<std::int64_t>::max();
 

@@ -2,13 +2,14 @@
 // device is opened for tones and closed once they have played, and a device
 // that stops taking samples, that does not open or that never finishes
 // opening leaves the tones their time and the program its way out.
+#include "sound/device_keeper.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 
 #include "sound/speaker_feed.h"
-#include "sound/thread_device_keeper.h"
 #include "sound_fakes.h"
 
 namespace quotaman {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/posix_tone_clock.h"
-#include "sound/thread_device_keeper.h"
+#include "sound/device_keeper.h"
+#include "sound/posix_steady_tone_clock.h"
 #include "sound_fakes.h"
 #include "support/tone_analysis.h"
 #include "support/users_files.h"

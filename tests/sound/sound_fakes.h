@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "sound/sound_device.h"
+#include "sound/device_keeper.h"
 #include "sound/speaker_feed.h"
-#include "sound/tone_clock.h"
+#include "sound/tone_schedule.h"
 
 namespace quotaman::testing {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sound/tone_clock.h"
+#include "sound/tone_schedule.h"
 
 namespace quotaman {
 

@@ -16,12 +16,35 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "sound/clocked_tone_output.h"
-#include "sound/sound_device.h"
+#include "sound/speaker_feed.h"
 
 namespace quotaman {
+
+// A sound device as the keeper drives it: opened when there are tones, fed
+// from its own thread while it plays, closed once they have played.
+// SdlSoundDevice is the real one; tests have devices that play in real
+// time, that take samples as fast as they are given, that stop taking them
+// and that never finish opening.
+class SoundDevice {
+ public:
+  virtual ~SoundDevice() = default;
+  // Opens the device, not yet playing; nothing when it does not open. May
+  // take long (a sound server that does not answer).
+  virtual std::optional<SoundFormat> open() = 0;
+  // From now until close() the device calls feed.fill from a thread of its
+  // own whenever it wants a buffer.
+  virtual void start(SpeakerFeed& feed) = 0;
+  // Stops and closes the device, waiting for a fill under way. May never
+  // return when the device is stuck.
+  virtual void close() = 0;
+  // At the program's normal end, from the program's thread: standard error
+  // is the program's again, whatever the device is doing.
+  virtual void giveBackStandardError() {}
+};
 
 class DeviceKeeper {
  public:

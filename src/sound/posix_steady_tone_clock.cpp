@@ -1,4 +1,4 @@
-#include "sound/posix_tone_clock.h"
+#include "sound/posix_steady_tone_clock.h"
 
 #include <cerrno>
 #include <ctime>

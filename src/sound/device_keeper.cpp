@@ -1,4 +1,4 @@
-#include "sound/thread_device_keeper.h"
+#include "sound/device_keeper.h"
 
 #include <algorithm>
 #include <chrono>
