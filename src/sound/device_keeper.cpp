@@ -23,6 +23,15 @@ struct DeviceKeeper::Shared {
   Stage stage = Stage::waiting;
   int opens = 0;
   int wakeUps = 0;
+  // The keeper's own: the hand-overs it has looked at, and how far the
+  // last device got (the tones up to there have sounded).
+  int seen = 0;
+  std::int64_t covered = 0;
+
+  bool waitForTones(std::unique_lock<std::mutex>& lock);
+  bool openAndStart(std::unique_lock<std::mutex>& lock);
+  bool playUntilDone(std::unique_lock<std::mutex>& lock);
+  void close(std::unique_lock<std::mutex>& lock, bool dropped);
 };
 
 namespace {
@@ -102,103 +111,114 @@ int DeviceKeeper::wakeUps() const {
   return shared_->wakeUps;
 }
 
+// ---- The keeper's thread, step by step ------------------------------------------
+// Each step is called and returns with the lock held; it lets go of it
+// while it is in the device.
+
+// Waits for a tone that a device would still sound; false once the program
+// ends.
+bool DeviceKeeper::Shared::waitForTones(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    changed.wait(lock, [&] { return stopping || handOvers != seen; });
+    ++wakeUps;
+    if (stopping) {
+      return false;
+    }
+    seen = handOvers;
+    // Tones that are over by now, as the device would play them, need no
+    // device.
+    const std::int64_t lastEnd =
+        tones->withSchedule([](const ToneSchedule& schedule) { return schedule.end(); });
+    if (lastEnd > std::max(covered, tones->clock().now() - speakerDelayCycles)) {
+      return true;
+    }
+  }
+}
+
+// Opens the device and starts feeding it; false when it does not open, or
+// opens too late or without memory for the feed (then it is closed again).
+// A device that does not open is not tried again: a second try would most
+// likely hang or fail the same way.
+bool DeviceKeeper::Shared::openAndStart(std::unique_lock<std::mutex>& lock) {
+  stage = Stage::opening;
+  ++opens;
+  lock.unlock();
+  const std::optional<SoundFormat> format = device->open();
+  lock.lock();
+  if (!format) {
+    return false;
+  }
+  if (!stopping) {
+    try {
+      feed = std::make_unique<SpeakerFeed>(*tones, *format, [this] {
+        {
+          std::lock_guard feedLock(mutex);
+          feedChanged = true;
+        }
+        changed.notify_all();
+      });
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!feed) {
+    stage = Stage::closing;
+    lock.unlock();
+    device->close();
+    lock.lock();
+    return false;
+  }
+  stage = Stage::playing;
+  lock.unlock();
+  device->start(*feed);
+  lock.lock();
+  return true;
+}
+
+// Until the tones have played out or the device has fallen behind; true
+// when it has. Every tone handed over meanwhile is looked at for a device
+// that stopped asking (it will not say so itself).
+bool DeviceKeeper::Shared::playUntilDone(std::unique_lock<std::mutex>& lock) {
+  ToneClock& clock = tones->clock();
+  bool stopNoted = false;
+  int seenPlaying = handOvers;
+  for (;;) {
+    if (feed->state() == SpeakerFeed::State::dropped || feed->fallenBehind(clock.now())) {
+      return true;
+    }
+    if (feed->state() == SpeakerFeed::State::playedOut) {
+      return false;
+    }
+    changed.wait(
+        lock, [&] { return feedChanged || handOvers != seenPlaying || (stopping && !stopNoted); });
+    ++wakeUps;
+    feedChanged = false;
+    seenPlaying = handOvers;
+    stopNoted = stopping;
+  }
+}
+
+// Closes the device; the tones up to where it got have sounded.
+void DeviceKeeper::Shared::close(std::unique_lock<std::mutex>& lock, bool dropped) {
+  stage = dropped ? Stage::dropping : Stage::closing;
+  changed.notify_all();
+  lock.unlock();
+  device->close();  // a stuck device keeps this thread here for good
+  lock.lock();
+  covered = feed->nextCycle();
+  feed.reset();
+  if (!dropped) {
+    stage = Stage::waiting;
+    changed.notify_all();
+  }
+}
+
 void DeviceKeeper::keep(Shared& s) {
-  ClockedToneOutput& tones = *s.tones;
-  ToneClock& clock = tones.clock();
   std::unique_lock lock(s.mutex);
-  const auto finish = [&] {
-    tones.setPlayOutCycles(0);  // nothing plays behind the clock any more
-    s.stage = Stage::finished;
-    s.changed.notify_all();
-  };
   try {
-    int seen = 0;
-    // How far the last device got: the tones up to there have sounded.
-    std::int64_t covered = 0;
-    for (;;) {
-      s.changed.wait(lock, [&] { return s.stopping || s.handOvers != seen; });
-      ++s.wakeUps;
-      if (s.stopping) {
-        break;
-      }
-      seen = s.handOvers;
-      // Tones that are over by now, as the device would play them, need
-      // no device.
-      const std::int64_t lastEnd =
-          tones.withSchedule([](const ToneSchedule& schedule) { return schedule.end(); });
-      if (lastEnd <= std::max(covered, clock.now() - speakerDelayCycles)) {
-        continue;
-      }
-
-      s.stage = Stage::opening;
-      ++s.opens;
-      lock.unlock();
-      const std::optional<SoundFormat> format = s.device->open();
-      lock.lock();
-      if (!format) {
-        break;  // not tried again: a second try would most likely hang or fail the same way
-      }
-      if (!s.stopping) {
-        try {
-          s.feed = std::make_unique<SpeakerFeed>(tones, *format, [&s] {
-            {
-              std::lock_guard feedLock(s.mutex);
-              s.feedChanged = true;
-            }
-            s.changed.notify_all();
-          });
-        } catch (const std::bad_alloc&) {
-        }
-      }
-      if (!s.feed) {
-        // The program ends meanwhile, or there is no memory for the feed:
-        // the device never started.
-        s.stage = Stage::closing;
-        lock.unlock();
-        s.device->close();
-        lock.lock();
-        break;
-      }
-      s.stage = Stage::playing;
-      lock.unlock();
-      s.device->start(*s.feed);
-      lock.lock();
-
-      // Played out, or dropped. Every tone handed over meanwhile is looked
-      // at for a device that stopped asking (it will not say so itself).
-      bool dropped = false;
-      bool stopNoted = false;
-      int seenPlaying = s.handOvers;
-      for (;;) {
-        if (s.feed->state() == SpeakerFeed::State::dropped || s.feed->fallenBehind(clock.now())) {
-          dropped = true;
-          break;
-        }
-        if (s.feed->state() == SpeakerFeed::State::playedOut) {
-          break;
-        }
-        s.changed.wait(lock, [&] {
-          return s.feedChanged || s.handOvers != seenPlaying || (s.stopping && !stopNoted);
-        });
-        ++s.wakeUps;
-        s.feedChanged = false;
-        seenPlaying = s.handOvers;
-        stopNoted = s.stopping;
-      }
-
-      s.stage = dropped ? Stage::dropping : Stage::closing;
-      s.changed.notify_all();
-      lock.unlock();
-      s.device->close();  // a stuck device keeps this thread here for good
-      lock.lock();
-      covered = s.feed->nextCycle();
-      s.feed.reset();
-      if (dropped) {
-        break;
-      }
-      s.stage = Stage::waiting;
-      s.changed.notify_all();
-      if (s.stopping) {
+    while (s.waitForTones(lock) && s.openAndStart(lock)) {
+      const bool dropped = s.playUntilDone(lock);
+      s.close(lock, dropped);
+      if (dropped || s.stopping) {
         break;
       }
     }
@@ -208,7 +228,9 @@ void DeviceKeeper::keep(Shared& s) {
       lock.lock();
     }
   }
-  finish();
+  s.tones->setPlayOutCycles(0);  // nothing plays behind the clock any more
+  s.stage = Stage::finished;
+  s.changed.notify_all();
 }
 
 }  // namespace quotaman
