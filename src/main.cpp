@@ -19,10 +19,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -35,10 +33,8 @@
 #include "run/preset_answers.h"
 #include "run/run_driver.h"
 #include "sound/clocked_tone_output.h"
-#include "sound/posix_sound_presence.h"
 #include "sound/posix_steady_tone_clock.h"
 #include "sound/sdl_sound_device.h"
-#include "sound/device_keeper.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
 #include "terminal/posix_system_clock.h"
@@ -88,24 +84,6 @@ Ending show(const std::string& text) {
   return quotaman::writeAll(STDOUT_FILENO, text) ? Ending{} : outputFailed(errno);
 }
 
-// The tones are timed by the steady clock whatever happens to the sound;
-// they are heard through SDL when a sound device may be there and a thread
-// can be had for it, and are silent, with the same timing, otherwise.
-std::unique_ptr<quotaman::DeviceKeeper> keepSoundDevice(
-    const std::shared_ptr<quotaman::ClockedToneOutput>& tones) {
-  if (!quotaman::soundDeviceMayBeThere()) {
-    return nullptr;
-  }
-  try {
-    return std::make_unique<quotaman::DeviceKeeper>(tones,
-                                                    std::make_unique<quotaman::SdlSoundDevice>());
-  } catch (const std::system_error&) {
-    return nullptr;  // no thread to be had
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 // The run on the console until it ends, and the terminal put back. An
 // error ending shows on the screen as it is; a run nobody watches (cron,
 // standard error into a log) also gets its cause in one line. Text that
@@ -148,9 +126,11 @@ Ending runOnTerminal(quotaman::PresetAnswers answers) {
   printer.refuse(
       {[&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); },
        STDOUT_FILENO});
+  // The tones keep their time on the steady clock whatever happens to the
+  // sound; they are heard through SDL where they can be, silent otherwise.
   const auto tones =
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
-  const std::unique_ptr<quotaman::DeviceKeeper> speaker = keepSoundDevice(tones);
+  const std::unique_ptr<quotaman::DeviceKeeper> speaker = quotaman::keepSdlSoundDevice(tones);
   quotaman::SystemClock clock;
 
   quotaman::TerminalSession session(outputIsTerminal ? quotaman::ScreenOutput::Terminal

@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <span>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "sound/posix_sound_presence.h"
 #include "sound/speaker_feed.h"
 #include "sound/tone_schedule.h"
 
@@ -24,6 +29,11 @@ namespace {
 // the drivers that pace themselves with a millisecond timer (disk, dummy).
 constexpr int wantedSampleRateHz = 48000;
 constexpr int wantedBufferFrames = 480;
+
+// One buffer of the format, in timer cycles.
+std::int64_t cyclesOfFrames(const SoundFormat& format) {
+  return std::int64_t{format.bufferFrames} * timerClockCyclesPerSecond / format.sampleRateHz;
+}
 
 // ---- Standard error, quiet while a device is open ------------------------------
 
@@ -92,6 +102,8 @@ struct SdlLibrary {
   decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
   decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+  decltype(&SDL_QueueAudio) queueAudio = nullptr;
+  decltype(&SDL_GetQueuedAudioSize) getQueuedAudioSize = nullptr;
   decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
 };
 
@@ -148,6 +160,8 @@ const SdlLibrary* loadSdl() {
         !lookUp(sdl, "SDL_QuitSubSystem", library.quitSubSystem) ||
         !lookUp(sdl, "SDL_OpenAudioDevice", library.openAudioDevice) ||
         !lookUp(sdl, "SDL_PauseAudioDevice", library.pauseAudioDevice) ||
+        !lookUp(sdl, "SDL_QueueAudio", library.queueAudio) ||
+        !lookUp(sdl, "SDL_GetQueuedAudioSize", library.getQueuedAudioSize) ||
         !lookUp(sdl, "SDL_CloseAudioDevice", library.closeAudioDevice)) {
       return nullptr;
     }
@@ -195,8 +209,7 @@ std::optional<SoundFormat> SdlSoundDevice::open() {
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = wantedBufferFrames;
-  wanted.callback = &SdlSoundDevice::fillCallback;
-  wanted.userdata = this;
+  wanted.callback = nullptr;  // fed through SDL's queue
   SDL_AudioSpec obtained{};
   device_ =
       sdl->openAudioDevice(nullptr, 0, &wanted, &obtained,
@@ -206,26 +219,45 @@ std::optional<SoundFormat> SdlSoundDevice::open() {
     close();
     return std::nullopt;
   }
-  channels_ = obtained.channels;
-  return SoundFormat{obtained.freq, obtained.channels, obtained.samples};
+  format_ = SoundFormat{obtained.freq, obtained.channels, obtained.samples};
+  return format_;
 }
 
 void SdlSoundDevice::start(SpeakerFeed& feed) {
   const std::lock_guard calls(sdlCalls());
-  feed_.store(&feed);
-  loadSdl()->pauseAudioDevice(device_, 0);  // devices open paused; the callback runs from now on
+  pumpStopping_ = false;
+  try {
+    pump_ = std::thread([this, &feed] { pump(feed); });
+  } catch (const std::system_error&) {
+    return;
+  }
+  loadSdl()->pauseAudioDevice(device_, 0);  // devices open paused
 }
 
 void SdlSoundDevice::close() {
   const std::lock_guard calls(sdlCalls());
+  if (pump_.joinable()) {
+    {
+      std::lock_guard lock(pumpMutex_);
+      pumpStopping_ = true;
+    }
+    pumpStop_.notify_all();
+    pump_.join();
+  }
   const SdlLibrary* sdl = audioStarted_ ? loadSdl() : nullptr;
   if (device_ != 0) {
-    closing_.store(true);
+    // What is queued is the end of the tones and the silence after them:
+    // it plays, for as long as it lasts and a buffer more at most (a device
+    // that has stopped taking samples plays none of it).
+    const auto playOut = std::chrono::steady_clock::now() +
+                         std::chrono::microseconds((queueCycles + cyclesOfFrames(format_)) *
+                                                   1'000'000 / timerClockCyclesPerSecond);
+    while (sdl->getQueuedAudioSize(device_) > 0 && std::chrono::steady_clock::now() < playOut) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     sdl->closeAudioDevice(device_);  // waits for the audio thread to end
     device_ = 0;
-    closing_.store(false);
   }
-  feed_.store(nullptr);
   if (audioStarted_) {
     sdl->quitSubSystem(SDL_INIT_AUDIO);
     audioStarted_ = false;
@@ -237,23 +269,54 @@ void SdlSoundDevice::giveBackStandardError() {
   standardError().restore();
 }
 
-void SdlSoundDevice::fillCallback(void* self, std::uint8_t* stream, int byteCount) {
-  auto& device = *static_cast<SdlSoundDevice*>(self);
-  // The buffer is SDL's, aligned for any sample type; the format was fixed
-  // to 16-bit samples in the machine's byte order.
-  const std::span<std::int16_t> samples(reinterpret_cast<std::int16_t*>(stream),
-                                        static_cast<std::size_t>(byteCount) / sizeof(std::int16_t));
-  // SDL calls back holding the device's lock, and a close needs the lock to
-  // tell the audio thread to stop. A device that takes samples instantly
-  // (ALSA's null device) has SDL take the lock again at once, and the feed
-  // sleeps in here to hold it to the clock: a close would wait behind it
-  // for seconds. So while a close waits the callback returns at once,
-  // leaving the lock free nearly all the time.
-  SpeakerFeed* feed = device.feed_.load();
-  if (feed == nullptr || device.closing_.load()) {
-    std::fill(samples.begin(), samples.end(), std::int16_t{0});
-  } else {
-    feed->fill(samples);
+// Asks the feed for a buffer whenever SDL's queue holds less than
+// queueCycles, as a device's callback would ask, and looks again a buffer's
+// time later while it holds enough.
+void SdlSoundDevice::pump(SpeakerFeed& feed) {
+  const SdlLibrary& sdl = *loadSdl();
+  std::vector<std::int16_t> buffer(static_cast<std::size_t>(format_.bufferFrames) *
+                                   static_cast<std::size_t>(format_.channels));
+  const auto bufferBytes = static_cast<std::uint32_t>(buffer.size() * sizeof(std::int16_t));
+  const std::int64_t frameBytes =
+      std::int64_t{format_.channels} * std::int64_t{sizeof(std::int16_t)};
+  const auto enoughBytes = static_cast<std::uint32_t>(std::max<std::int64_t>(
+      2 * std::int64_t{bufferBytes},
+      queueCycles * format_.sampleRateHz / timerClockCyclesPerSecond * frameBytes));
+  const auto bufferTime =
+      std::chrono::microseconds(cyclesOfFrames(format_) * 1'000'000 / timerClockCyclesPerSecond);
+  std::unique_lock lock(pumpMutex_);
+  while (!pumpStopping_) {
+    if (sdl.getQueuedAudioSize(device_) < enoughBytes) {
+      lock.unlock();
+      feed.fill(buffer);  // may sleep, holding no lock of SDL's
+      sdl.queueAudio(device_, buffer.data(), bufferBytes);
+      lock.lock();
+      if (feed.heldBack()) {
+        // A device that takes samples instantly would keep SDL's audio
+        // thread busy refilling from an empty queue while it is open.
+        feed.drop();
+        return;
+      }
+      continue;
+    }
+    if (feed.fallenBehindNow()) {
+      feed.drop();  // it has stopped taking samples
+      return;
+    }
+    pumpStop_.wait_for(lock, bufferTime, [&] { return pumpStopping_; });
+  }
+}
+
+std::unique_ptr<DeviceKeeper> keepSdlSoundDevice(std::shared_ptr<ClockedToneOutput> tones) {
+  if (!soundDeviceMayBeThere()) {
+    return nullptr;
+  }
+  try {
+    return std::make_unique<DeviceKeeper>(std::move(tones), std::make_unique<SdlSoundDevice>());
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
 }
 

@@ -17,13 +17,29 @@
 // standard error is sent there from a device's opening to its close. The driver can be chosen with
 // SDL's own SDL_AUDIODRIVER variable, as for any SDL program.
 //
-// open, start and close are called from the device keeper's thread only;
-// SDL calls back from an audio thread of its own.
+// The device is fed through SDL's queue, not a callback: a pump thread of
+// this device's own, started by start() and ended by close(), keeps a few
+// buffers queued (queueCycles) and asks the feed for the next one whenever
+// SDL has taken one. Nothing of the program runs inside SDL's audio thread
+// or under its lock. Two devices are dropped by the pump, which then ends,
+// so that a dropped device wakes nobody of ours:
+// - one that stops taking samples: the pump stops asking, and once the
+//   device has fallen behind by the grace it is dropped;
+// - one that takes samples instantly (ALSA's null device, a file plugin):
+//   the feed holds it back to the clock, but SDL's audio thread, finding
+//   the queue empty, would refill the device with silence as fast as it
+//   takes it, keeping a core busy while the tones play; it is dropped at
+//   the first hold-back, and nobody hears such a device play in time.
+//
+// open, start and close are called from the device keeper's thread only.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "sound/device_keeper.h"
 
@@ -42,21 +58,35 @@ class SdlSoundDevice : public SoundDevice {
   // Nothing when the library does not load, no driver works or the device
   // does not open.
   std::optional<SoundFormat> open() override;
+  // Starts the pump and the device. Without a thread for the pump the feed
+  // is never asked, and the keeper drops the device at the next tone.
   void start(SpeakerFeed& feed) override;
-  // Closes the device and stops the audio subsystem, whose driver may keep
+  // Ends the pump, lets the device play what is queued (queueCycles at
+  // most), closes it and stops the audio subsystem, whose driver may keep
   // threads of its own awake (ALSA's looks for new devices ten times a
   // second).
   void close() override;
   void giveBackStandardError() override;
 
+  // How much sound the pump keeps queued: enough that a pump woken late
+  // leaves no gap, little enough to play out quickly at the close.
+  static constexpr std::int64_t queueCycles = timerClockCyclesPerSecond * 50 / 1000;
+
  private:
-  static void fillCallback(void* self, std::uint8_t* stream, int byteCount);
+  void pump(SpeakerFeed& feed);
 
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 while none is open
   bool audioStarted_ = false;
-  int channels_ = 1;
-  std::atomic<SpeakerFeed*> feed_{nullptr};
-  std::atomic<bool> closing_{false};
+  SoundFormat format_;
+  std::thread pump_;
+  std::mutex pumpMutex_;
+  std::condition_variable pumpStop_;
+  bool pumpStopping_ = false;
 };
+
+// The speaker of the running program: a keeper of the SDL device for the
+// tones, where a sound device may be there and a thread can be had for the
+// keeper; nothing otherwise, and the tones are silent with the same timing.
+std::unique_ptr<DeviceKeeper> keepSdlSoundDevice(std::shared_ptr<ClockedToneOutput> tones);
 
 }  // namespace quotaman

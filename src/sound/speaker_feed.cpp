@@ -51,6 +51,7 @@ void SpeakerFeed::fill(std::span<std::int16_t> samples) {
       speakerLeadCycles + std::max(bufferCycles_, cyclesOfFrames(static_cast<std::int64_t>(frames),
                                                                  format_.sampleRateHz));
   if (due > now + lead) {
+    heldBack_.store(true);
     clock.sleepUntil(due - lead);
   }
 
@@ -66,6 +67,12 @@ void SpeakerFeed::fill(std::span<std::int16_t> samples) {
   nextCycle_.store(synth_->nextCycle());
   fills_.fetch_add(1);
   if (state_.exchange(next) != next && onChange_) {
+    onChange_();
+  }
+}
+
+void SpeakerFeed::drop() {
+  if (state_.exchange(State::dropped) != State::dropped && onChange_) {
     onChange_();
   }
 }

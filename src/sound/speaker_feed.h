@@ -69,6 +69,13 @@ class SpeakerFeed {
   // Whether the device has left what should be sounding at `now` unasked
   // for longer than the grace.
   bool fallenBehind(std::int64_t now) const;
+  bool fallenBehindNow() const { return fallenBehind(tones_.clock().now()); }
+  // Whether the device has ever asked so early that it was held back: it
+  // takes samples faster than they sound.
+  bool heldBack() const { return heldBack_.load(); }
+  // Drops the device from here on, as one that fell behind, for a device
+  // that will not ask again; from the thread that fills.
+  void drop();
   int fills() const { return fills_.load(); }
   // The schedule instant of the next sample the device will be given.
   std::int64_t nextCycle() const { return nextCycle_.load(); }
@@ -85,6 +92,7 @@ class SpeakerFeed {
   std::atomic<std::int64_t> nextCycle_;
   std::atomic<State> state_{State::playing};
   std::atomic<int> fills_{0};
+  std::atomic<bool> heldBack_{false};
 };
 
 }  // namespace quotaman

@@ -151,5 +151,35 @@ TEST(SpeakerFeed, ADeviceThatOpensLateMissesOnlyWhatCameBefore) {
                        static_cast<double>(missed) * rateHz / timerClockCyclesPerSecond);
 }
 
+// The SDL device drops a device that had to be held back (SDL would keep
+// refilling it from an empty queue): the feed tells which one that is, and
+// a drop silences it once and for all.
+TEST(SpeakerFeed, TellsADeviceThatWasHeldBackAndDropsItWhenTold) {
+  struct Case {
+    const char* name;
+    bool instant;
+  };
+  const Case cases[] = {{"a device that asks in real time", false},
+                        {"a device that takes samples instantly", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FeedRig rig;
+    for (int i = 0; i < 20; ++i) {
+      c.instant ? rig.device.askOnce() : rig.device.askInRealTime(rig.clock);
+    }
+    EXPECT_EQ(rig.feed->heldBack(), c.instant);
+    rig.feed->drop();
+    rig.feed->drop();
+    EXPECT_EQ(rig.feed->state(), SpeakerFeed::State::dropped);
+    EXPECT_EQ(rig.changes, 1) << "told of the drop once";
+    const std::size_t before = rig.device.heard().size();
+    rig.device.askInRealTime(rig.clock);
+    const std::vector<std::int16_t>& heard = rig.device.heard();
+    EXPECT_EQ(std::count(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end(), 0),
+              static_cast<std::ptrdiff_t>(heard.size() - before))
+        << "a dropped device sounded";
+  }
+}
+
 }  // namespace
 }  // namespace quotaman
