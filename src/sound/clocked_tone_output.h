@@ -1,3 +1,28 @@
+// The sound, in two layers, and the way of a tone through them.
+//
+//   Pure, on the program's clock (no thread, no device, no system call):
+//     tone_schedule.h        ToneClock; ToneSchedule, the queue as a function
+//                            of time; ToneSampler, the schedule at a device's
+//                            sample instants
+//     clocked_tone_output.h  ClockedToneOutput, the program's ToneOutput: its
+//                            waits are the tones' own time on the clock
+//     square_wave_synth.h    SquareWaveSynth, the schedule as a square wave
+//     speaker_feed.h         SpeakerFeed, a device's buffers rendered behind
+//                            the clock; drops a device that falls behind
+//   The device beside the run:
+//     device_keeper.h        DeviceKeeper, a thread that opens a SoundDevice
+//                            for tones, feeds it and closes it once they have
+//                            played
+//     sdl_sound_device.h     SdlSoundDevice, SDL loaded with dlopen and fed
+//                            through its queue; keepSdlSoundDevice, the
+//                            program's speaker
+//     posix_steady_tone_clock.h, posix_sound_presence.h
+//                            the system's clock; whether a device may be there
+//
+// Console::tone -> ClockedToneOutput::handOver (into the schedule) ->
+// DeviceKeeper opens the device -> its pump asks SpeakerFeed::fill ->
+// SquareWaveSynth renders -> SDL plays.
+//
 // The tone generator as the program sees it, timed by a clock alone. Where
 // the queue stands follows from the time (ToneSchedule), so the program's
 // side needs no player thread: handing over with 32 tones waiting sleeps
