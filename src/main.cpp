@@ -8,7 +8,7 @@
 //   printer  -> console   before a wait for a busy printer, the screen drawn
 //   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
 //   printer  -> USERS     LPT1 refused when it is the board's own file
-//   tones    -> speaker   the device keeper built here listens to the tones
+//   tones    -> speaker   each hand-over and the drain told to the device keeper
 //
 // Every way the program ends, from a refused command line to an error
 // ending of the run, comes back to main as one Ending, whose lines main
@@ -131,6 +131,10 @@ Ending runOnTerminal(quotaman::PresetAnswers answers) {
   const auto tones =
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
   const std::unique_ptr<quotaman::DeviceKeeper> speaker = quotaman::keepSdlSoundDevice(tones);
+  if (speaker) {
+    tones->setHandOverListener([&keeper = *speaker] { keeper.tonesHandedOver(); });
+    tones->setDrainListener([&keeper = *speaker] { keeper.tonesDrained(); });
+  }
   quotaman::SystemClock clock;
 
   quotaman::TerminalSession session(outputIsTerminal ? quotaman::ScreenOutput::Terminal

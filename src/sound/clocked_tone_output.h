@@ -19,8 +19,9 @@
 //     posix_steady_tone_clock.h, posix_sound_presence.h
 //                            the system's clock; whether a device may be there
 //
-// Console::tone -> ClockedToneOutput::handOver (into the schedule) ->
-// DeviceKeeper opens the device -> its pump asks SpeakerFeed::fill ->
+// Console::tone -> ClockedToneOutput::handOver (into the schedule) -> its
+// listener, hooked by the program to DeviceKeeper::tonesHandedOver -> the
+// keeper opens the device -> its pump asks SpeakerFeed::fill ->
 // SquareWaveSynth renders -> SDL plays.
 //
 // The tone generator as the program sees it, timed by a clock alone. Where

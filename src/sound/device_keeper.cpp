@@ -51,33 +51,34 @@ DeviceKeeper::DeviceKeeper(std::shared_ptr<ClockedToneOutput> tones,
   // The thread holds the state too: left behind stuck in the sound library,
   // it keeps what the library's callbacks may still reach.
   thread_ = std::thread([shared = shared_] { keep(*shared); });
+  shared_->tones->setPlayOutCycles(speakerDelayCycles);
+}
+
+void DeviceKeeper::tonesHandedOver() {
   Shared& s = *shared_;
-  s.tones->setPlayOutCycles(speakerDelayCycles);
-  // The normal end: the last tones have sounded; the device closes soon
-  // after (it may hold standard error meanwhile), and a device that does
-  // not close in time gives it back all the same.
-  s.tones->setDrainListener([&s] {
-    {
-      std::unique_lock lock(s.mutex);
-      s.changed.wait_for(lock, endWaitLimit, [&] {
-        return s.stage == Stage::waiting || s.stage == Stage::finished || s.stage == Stage::opening;
-      });
-    }
-    s.device->giveBackStandardError();
-  });
-  s.tones->setHandOverListener([&s] {
-    {
-      std::lock_guard lock(s.mutex);
-      ++s.handOvers;
-    }
-    s.changed.notify_all();
-  });
+  {
+    std::lock_guard lock(s.mutex);
+    ++s.handOvers;
+  }
+  s.changed.notify_all();
+}
+
+// The last tones have sounded; the device closes soon after (it may hold
+// standard error meanwhile), and a device that does not close in time
+// gives it back all the same.
+void DeviceKeeper::tonesDrained() {
+  Shared& s = *shared_;
+  {
+    std::unique_lock lock(s.mutex);
+    s.changed.wait_for(lock, endWaitLimit, [&] {
+      return s.stage == Stage::waiting || s.stage == Stage::finished || s.stage == Stage::opening;
+    });
+  }
+  s.device->giveBackStandardError();
 }
 
 DeviceKeeper::~DeviceKeeper() {
   Shared& s = *shared_;
-  s.tones->setHandOverListener(nullptr);
-  s.tones->setDrainListener(nullptr);
   std::unique_lock lock(s.mutex);
   s.stopping = true;
   s.changed.notify_all();

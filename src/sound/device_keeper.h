@@ -66,6 +66,13 @@ class DeviceKeeper {
     finished,  // no more sound this run (or stopped)
   };
 
+  // ---- Hooked to the tones ----------------------------------------------------
+  // Their hand-over and drain listeners call these, on the program's thread;
+  // no tone may be handed over once the keeper is gone.
+  void tonesHandedOver();
+  // The normal end: waits for the device to close, speakerGrace at most.
+  void tonesDrained();
+
   // ---- For looking on -------------------------------------------------------
   Stage stage() const;
   int opens() const;    // times the device was asked to open

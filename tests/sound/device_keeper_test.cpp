@@ -31,6 +31,7 @@ struct KeeperRig {
     auto owned = std::make_unique<FakeSoundDevice>(opening);
     device = owned.get();
     keeper = std::make_unique<DeviceKeeper>(tones, std::move(owned));
+    testing::connectKeeper(*tones, *keeper);
   }
   void beeps() {
     tones->handOver({1492, 144});
@@ -131,6 +132,7 @@ TEST(DeviceKeeper, AnOpenThatNeverReturnsHoldsUpNothing) {
   FakeSoundDevice& device = *shared;
   auto keeper =
       std::make_unique<DeviceKeeper>(tones, std::make_unique<testing::SharedSoundDevice>(shared));
+  testing::connectKeeper(*tones, *keeper);
 
   tones->handOver({1492, 144});
   tones->handOver({1492, 144});

@@ -108,6 +108,7 @@ void playThroughSdl(const std::vector<Tone>& tones, DeviceKeeper::Stage* lastSta
                     int* opens = nullptr) {
   const auto output = std::make_shared<ClockedToneOutput>(std::make_unique<SteadyToneClock>());
   DeviceKeeper keeper(output, std::make_unique<SdlSoundDevice>());
+  testing::connectKeeper(*output, keeper);
   for (const Tone& tone : tones) {
     output->handOver(tone);
   }

@@ -81,6 +81,11 @@ bool FakeSoundDevice::askInRealTime(FakeToneClock& clock) {
   return true;
 }
 
+void connectKeeper(ClockedToneOutput& tones, DeviceKeeper& keeper) {
+  tones.setHandOverListener([&keeper] { keeper.tonesHandedOver(); });
+  tones.setDrainListener([&keeper] { keeper.tonesDrained(); });
+}
+
 bool eventually(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done()) {

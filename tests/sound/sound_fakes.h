@@ -101,6 +101,9 @@ class SharedSoundDevice : public SoundDevice {
   std::shared_ptr<FakeSoundDevice> device_;
 };
 
+// The tones' listeners hooked to the keeper, as the program hooks them.
+void connectKeeper(ClockedToneOutput& tones, DeviceKeeper& keeper);
+
 // Waits (yielding, never sleeping) until `done` holds; false after a few
 // seconds, so that a test fails rather than hangs.
 bool eventually(const std::function<bool()>& done);
