@@ -11,7 +11,8 @@ set -euo pipefail
 
 run_packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev # the speaker's tones go out through SDL2's audio
+  libsdl2-dev        # the speaker's tones go out through SDL2's audio
+  nlohmann-json3-dev # the JSON listing of the report's callers
 )
 test_packages=(
   "${run_packages[@]}"

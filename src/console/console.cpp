@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
+#include "console/clock_text.h"
 #include "console/entry_rules.h"
 #include "console/number_form.h"
 
@@ -222,21 +222,14 @@ std::string Console::dateText() {
   if (printerHasWaited_) {
     flushPrinter();
   }
-  const std::tm now = ports_.clock.localTime();
-  char text[48];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday,
-                now.tm_year + 1900);
-  return text;
+  return dateTextOf(ports_.clock.localTime());
 }
 
 std::string Console::timeText() {
   if (printerHasWaited_) {
     flushPrinter();
   }
-  const std::tm now = ports_.clock.localTime();
-  char text[48];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
-  return text;
+  return timeTextOf(ports_.clock.localTime());
 }
 
 // ---- Printer ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "report/detail_line.h"
 
 #include "report/printer_pager.h"
+#include "report/report_listing.h"
 #include "report/screen_pager.h"
 
 namespace quotaman {
@@ -10,21 +11,13 @@ namespace {
 // The items stand under the column header: the record number ends under the
 // point of "NO.", the counts under the "L" of "U/L'S" and "D/L'S", the
 // level under "LEVEL", the ratio with ":1" in the last four columns of
-// "RATIO" and the calls under "TIMES ON".
+// "RATIO" and the calls under "TIMES ON". Each item is one item under the
+// line-width rule, the numeric fields as much as the texts.
 void printItems(Console& console, OutputDevice device, float recordNumber, const UserRecord& record,
                 float userRatio) {
-  console.printField(device, "####", recordNumber);
-  console.printText(device, "  ");
-  console.printText(device, record.userName());
-  console.printField(device, "####", static_cast<float>(record.uploads()));
-  console.printText(device, "    ");
-  console.printField(device, "####", static_cast<float>(record.downloads()));
-  console.printText(device, "    ");
-  console.printField(device, "####", static_cast<float>(record.securityLevel()));
-  console.printText(device, "    ");
-  console.printField(device, "##", userRatio);
-  console.printText(device, ":1    ");
-  console.printField(device, "####", static_cast<float>(record.timesOn()));
+  for (const std::string& item : detailLineItems(recordNumber, record, userRatio)) {
+    console.printText(device, item);
+  }
   console.endLine(device);
 }
 

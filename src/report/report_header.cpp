@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/number_form.h"
+
 namespace quotaman {
 
 namespace {
@@ -59,6 +61,18 @@ void ReportHeader::printBodyLines(const ReportOutput& output, OutputDevice devic
   console.endLine(device);
   printPieces(console, device, columnsStart, columnsEnd);
   console.endLine(device);
+}
+
+std::vector<std::string> ReportHeader::settingsLineItems(float ratioLimit,
+                                                         std::string_view reportTitle,
+                                                         std::string_view dateText,
+                                                         std::string_view timeText) {
+  return {"Users Ratio > ", numberForm(ratioLimit), ":1", std::string(reportTitle),
+          "      AS OF ",   std::string(dateText),  ", ", std::string(timeText)};
+}
+
+std::string ReportHeader::columnHeaderText() {
+  return std::string(columnsStart) + std::string(columnsEnd);
 }
 
 void ReportHeader::print(const ReportOutput& output, OutputDevice device) {

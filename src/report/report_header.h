@@ -4,6 +4,10 @@
 // colour of its own.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "console/console.h"
 #include "report/report_output.h"
 
@@ -18,6 +22,13 @@ void printTitleLine(const ReportOutput& output, OutputDevice device);
 void printBodyLines(const ReportOutput& output, OutputDevice device);
 // All seven lines.
 void print(const ReportOutput& output, OutputDevice device);
+
+// Two of the lines, for the files written beside the report: the items of
+// the settings line with the given date and time texts, as the header
+// prints them, and the column header, 79 long.
+std::vector<std::string> settingsLineItems(float ratioLimit, std::string_view reportTitle,
+                                           std::string_view dateText, std::string_view timeText);
+std::string columnHeaderText();
 
 }  // namespace ReportHeader
 

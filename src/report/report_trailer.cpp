@@ -1,16 +1,24 @@
 #include "report/report_trailer.h"
 
+#include "console/number_form.h"
+
 namespace quotaman {
 
 namespace {
 
+constexpr std::string_view countWords = " USER records scanned.";
+
 void printCountLine(Console& console, OutputDevice device, float recordsScanned) {
   console.printNumber(device, recordsScanned);
-  console.printText(device, " USER records scanned.");
+  console.printText(device, countWords);
   console.endLine(device);
 }
 
 }  // namespace
+
+std::string countLineText(float recordsScanned) {
+  return numberForm(recordsScanned) + std::string(countWords);
+}
 
 void ReportTrailer(const ReportOutput& output, float recordsScanned) {
   Console& console = output.console;

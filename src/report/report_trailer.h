@@ -2,6 +2,7 @@
 // under a rule with a wait for ENTER, and on the printer.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "report/report_output.h"
@@ -10,6 +11,9 @@ namespace quotaman {
 
 // The screen's last prompt of the report, in the question form.
 inline constexpr std::string_view trailerPrompt = "press ENTER to continue";
+
+// The count line's text: " 57  USER records scanned.".
+std::string countLineText(float recordsScanned);
 
 // Prints the count of records scanned. It follows the last detail line on
 // the same page and sheet without any page check; with both outputs in use

@@ -17,8 +17,8 @@
 
 namespace quotaman {
 
-RunDriver::RunDriver(Console& console, UsersFilePort& usersFile)
-    : console_(console), usersFilePort_(usersFile) {}
+RunDriver::RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener)
+    : console_(console), usersFilePort_(usersFile), listener_(listener) {}
 
 void RunDriver::run() {
   // A rejected summary starts everything over from the clearing of the
@@ -57,11 +57,32 @@ void RunDriver::produceReport() {
   // closes itself should the run end early.
   UsersFile usersFile(usersFilePort_);
   usersFile.open();
-  const int recordsScanned =
-      RecordScanner::run(console_, usersFile, settings_, choice_,
-                         [&](float recordNumber, const UserRecord& record, float userRatio) {
-                           DetailLine(output, recordNumber, record, userRatio);
-                         });
+  // The callers are listed beside the report only for a listener, after
+  // their line has been printed, so the report's own output is the same
+  // with or without one.
+  std::optional<ReportListing> listing;
+  if (listener_ != nullptr) {
+    listing = ReportListing{choice_.reportKind,
+                            choice_.reportTitle,
+                            settings_.ratioLimit,
+                            settings_.lowLevel,
+                            settings_.newLevel,
+                            {},
+                            0};
+  }
+  const int recordsScanned = RecordScanner::run(
+      console_, usersFile, settings_, choice_,
+      [&](float recordNumber, const UserRecord& record, float userRatio) {
+        DetailLine(output, recordNumber, record, userRatio);
+        if (listing) {
+          listing->callers.push_back(listCaller(recordNumber, record, userRatio));
+        }
+      });
+  if (listing) {
+    listing->recordsScanned = recordsScanned;
+    listener_->scanEnded(*listing);
+    listing.reset();
+  }
   ReportTrailer(output, static_cast<float>(recordsScanned));
   ClosingScreen(console_, settings_);
   usersFile.close();

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "console/console.h"
-#include "records/users_file_port.h"
-#include "report/page_counters.h"
 #include "console/report_settings.h"
 #include "console/run_error.h"
+#include "records/users_file_port.h"
+#include "report/page_counters.h"
+#include "report/report_listing.h"
 
 namespace quotaman {
 
@@ -20,7 +21,9 @@ class RunDriver {
   static constexpr float trapEndLocation = 5196;
 
   // usersFile is the board's USERS file, opened only after the report menu.
-  RunDriver(Console& console, UsersFilePort& usersFile);
+  // A listener, when there is one, is told the selected callers once the
+  // scan has ended; only then are they collected.
+  RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener = nullptr);
 
   // Runs the whole program. It never returns: it ends by throwing
   // ProgramEnd from the console's normal end.
@@ -37,6 +40,7 @@ class RunDriver {
 
   Console& console_;
   UsersFilePort& usersFilePort_;
+  ReportListener* listener_;
   ReportSettings settings_;
   ReportChoice choice_;
   PageCounters counters_;

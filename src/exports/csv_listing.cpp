@@ -1,0 +1,63 @@
+#include "exports/csv_listing.h"
+
+#include "console/number_form.h"
+#include "exports/caller_name.h"
+
+namespace quotaman {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+
+// A ratio is a whole number of at most two digits where it is printed in
+// its field, so its number form is exact.
+std::string numberText(float value) {
+  const std::string form = numberForm(value);
+  const std::size_t first = form.find_first_not_of(' ');
+  const std::size_t last = form.find_last_not_of(' ');
+  return form.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quoted) {
+    return std::string(text);
+  }
+  std::string field = "\"";
+  for (const char c : text) {
+    field += c;
+    if (c == '"') {
+      field += '"';
+    }
+  }
+  field += '"';
+  return field;
+}
+
+std::string csvListing(const ReportListing& listing) {
+  std::string text = "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio";
+  text += lineEnd;
+  for (const ListedCaller& caller : listing.callers) {
+    const std::optional<float> ratio = caller.printedRatio();
+    text += std::to_string(caller.recordNumber);
+    text += ',';
+    text += csvField(callerNameUtf8(caller.userName));
+    text += ',';
+    text += std::to_string(caller.securityLevel);
+    text += ',';
+    text += std::to_string(caller.uploads);
+    text += ',';
+    text += std::to_string(caller.downloads);
+    text += ',';
+    text += csvField(caller.ratioText);
+    text += ',';
+    text += ratio ? numberText(*ratio) : std::string();
+    text += lineEnd;
+  }
+  return text;
+}
+
+}  // namespace quotaman

@@ -1,0 +1,23 @@
+// The selected callers as CSV for scripts (RFC 4180): a header row, then
+// one row per caller in the report's order, every row ended by CR LF. The
+// columns: recordNumber, userName (UTF-8, trailing blanks cut),
+// securityLevel, uploads, downloads, ratioPrinted (the ratio's field as the
+// report prints it, blanks included: " 5", "%150 ") and userRatio (the
+// ratio as a number, empty where the report prints the overflow form).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "report/report_listing.h"
+
+namespace quotaman {
+
+std::string csvListing(const ReportListing& listing);
+
+// One field as RFC 4180 writes it: in double quotes, each quote doubled,
+// when it holds a comma, a quote, a line end or a blank at either end (a
+// reader must not trim it), as it is otherwise.
+std::string csvField(std::string_view text);
+
+}  // namespace quotaman

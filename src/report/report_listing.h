@@ -1,0 +1,75 @@
+// The selected callers of the report that ran, in the order the scan finds
+// them, for the files written beside the report (CSV and JSON for scripts,
+// the bulletin for the board's callers). Collected only when such a file is
+// asked for: the report itself keeps one record in memory at a time.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/report_settings.h"
+#include "records/user_record.h"
+
+namespace quotaman {
+
+// The detail line of one caller as the items it is printed in, one after
+// another with nothing between them: record number, two blanks, the 25 name
+// bytes, uploads, four blanks, downloads, four blanks, level, four blanks,
+// the ratio, ":1" and four blanks, the calls.
+using DetailLineItems = std::array<std::string, 12>;
+DetailLineItems detailLineItems(float recordNumber, const UserRecord& record, float userRatio);
+inline constexpr std::size_t ratioItem = 9;
+
+struct ListedCaller {
+  int recordNumber = 0;
+  std::string userName;  // the 25 bytes as stored, trailing blanks included
+  int securityLevel = 0;
+  int uploads = 0;
+  int downloads = 0;
+  int timesOn = 0;
+  float userRatio = 0;
+  std::string ratioText;  // the "##" field as printed: " 5", "15", "%150 "
+  DetailLineItems items;  // the detail line as printed, item by item
+
+  // The ratio as a number where the report prints it in its field, none
+  // where it prints the overflow form.
+  std::optional<float> printedRatio() const;
+  // The items joined: the line as the report prints it on one line.
+  std::string detailText() const;
+};
+
+ListedCaller listCaller(float recordNumber, const UserRecord& record, float userRatio);
+
+// Which of the three reports a kind runs, by the scan's rule: 2 and 3 are
+// the LOW and NEW users reports, every other number the violators report.
+enum class ReportName { Violators, LowUsers, NewUsers };
+ReportName reportNameOf(ReportKind kind);
+// The report menu's words for it, without the number before them:
+// "SEARCH FOR USERS BELOW  10 :1 RATIO" (the limit in the number form),
+// "LOW USERS  who now meet required ratio", "NEW USERS  who have upload a
+// least 1 file".
+std::string reportMenuWords(ReportName name, float ratioLimit);
+
+struct ReportListing {
+  ReportKind reportKind = 0;
+  std::string reportTitle;  // the page header's: empty for the violators report
+  float ratioLimit = 0;
+  float lowLevel = 0;
+  float newLevel = 0;
+  std::vector<ListedCaller> callers;  // in the report's order
+  int recordsScanned = 0;
+};
+
+// Told by the run driver once the scan has read its last record, with every
+// caller the report selected; not told when the run ends before (Ctrl-Break,
+// an error, input that ran out at a page).
+class ReportListener {
+ public:
+  virtual ~ReportListener() = default;
+  virtual void scanEnded(const ReportListing& listing) = 0;
+};
+
+}  // namespace quotaman
