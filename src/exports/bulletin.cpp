@@ -19,8 +19,8 @@ constexpr std::string_view lineEnd = "\r\n";
 constexpr std::uint8_t attributeOf(int foreground, int background) {
   return static_cast<std::uint8_t>(background * 16 + foreground);
 }
-constexpr std::uint8_t titleAttribute = attributeOf(pcColour::lightMagenta, pcColour::blue);
-constexpr std::uint8_t textAttribute = attributeOf(pcColour::yellow, pcColour::blue);
+constexpr std::uint8_t titleAttribute = attributeOf(pcColor::lightMagenta, pcColor::blue);
+constexpr std::uint8_t textAttribute = attributeOf(pcColor::yellow, pcColor::blue);
 
 // The PC's colour numbers run blue, green, cyan, red, magenta, brown, grey;
 // ANSI's red, green, yellow, blue, magenta, cyan, white. The bright half of
