@@ -1,0 +1,49 @@
+// A file of the report written beside it (a bulletin, a CSV or JSON file):
+// checked before the run starts, written whole once the scan has ended.
+// Operating-system adapter: POSIX lstat, stat, realpath, access, mkostemp,
+// fchmod, fchown, write, fsync, rename and unlink.
+//
+// The file is written under a temporary name in its own directory and
+// renamed over FILE when every byte is on disk, so a caller or a script
+// reading FILE sees the old file or the new one, never half of one, and a
+// run that fails or is cut short leaves the old file as it was. The new
+// file keeps the old one's permissions and, where it may, its owner; a new
+// one gets 0666 less the umask. FILE that is a link is followed: the file
+// it leads to is replaced and the link stays.
+//
+// FILE is never the board's USERS, nor the printer's LPT1, by any link,
+// hard link or case of the name, nor anything but a regular file (a
+// terminal, the screen's among them, a directory, a pipe).
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quotaman {
+
+struct ReportFileChecks {
+  // Whether the file of that device and inode is the board's USERS: the
+  // same check the printer asks of the USERS file.
+  std::function<bool(dev_t, ino_t)> isUsersFile;
+  // The board's directory and the printer's file name in it.
+  std::string boardDirectory = ".";
+  std::string printerName = "LPT1";
+};
+
+// Why FILE cannot be written, in words that follow its name ("the directory
+// 'news' does not exist", "is the board's USERS file"), or nothing when it
+// can, as far as can be told before it is written.
+std::optional<std::string> reportFileRefusal(const std::string& path,
+                                             const ReportFileChecks& checks);
+
+// Writes `bytes` as FILE, checked again first. Nothing when it is in place,
+// else why not, as the system said it ("No space left on device"); the old
+// FILE is then untouched and no temporary file is left.
+std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
+                                           const ReportFileChecks& checks);
+
+}  // namespace quotaman

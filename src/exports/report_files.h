@@ -1,0 +1,67 @@
+// The files a run writes beside its report, asked for on the command line
+// (--bulletin, --csv, --json), made from the selected callers when the scan
+// has ended and handed to a writer: the disk's (posix_report_file.h) or
+// standard output for "-". Pure: the writer and the clock come in.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/devices.h"
+#include "exports/bulletin.h"
+#include "report/report_listing.h"
+
+namespace quotaman {
+
+enum class ReportFileKind { Bulletin, Csv, Json };
+
+// FILE "-" is standard output.
+inline constexpr std::string_view standardOutputName = "-";
+
+struct ReportFileRequest {
+  ReportFileKind kind = ReportFileKind::Bulletin;
+  std::string path;
+  BulletinFormat format = BulletinFormat::PcBoard;  // bulletins only
+  BulletinOrder order = BulletinOrder::Report;      // bulletins only
+  friend bool operator==(const ReportFileRequest&, const ReportFileRequest&) = default;
+
+  bool toStandardOutput() const { return path == standardOutputName; }
+};
+
+// "bulletin 'BLT1'", "csv 'callers.csv'", "json standard output": how a line
+// on standard error names the file.
+std::string reportFileName(const ReportFileRequest& request);
+
+// The file's bytes for the report that ran, dated `when`.
+std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
+                            const std::tm& when);
+
+class ReportFiles : public ReportListener {
+ public:
+  // Writes the bytes of one file; nothing when they are in place, else why
+  // not, as the system said it.
+  using Writer =
+      std::function<std::optional<std::string>(const ReportFileRequest&, std::string_view bytes)>;
+
+  ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, Writer writer);
+
+  // Every file written, in the order asked for, all dated by one reading of
+  // the clock; one that fails does not keep the others from being written.
+  void scanEnded(const ReportListing& listing) override;
+
+  // "bulletin 'BLT1': No space left on device", one for each file that
+  // could not be written.
+  const std::vector<std::string>& failures() const { return failures_; }
+
+ private:
+  std::vector<ReportFileRequest> requests_;
+  Clock& clock_;
+  Writer writer_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace quotaman

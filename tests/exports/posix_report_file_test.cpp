@@ -1,0 +1,167 @@
+// The report's files on disk: written whole through a temporary name and
+// renamed into place, the old file kept when anything fails, and never the
+// board's USERS, the printer's LPT1 or anything but a regular file.
+#include "exports/posix_report_file.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/posix_users_file.h"
+#include "support/scratch_files.h"
+
+namespace quotaman::testing {
+namespace {
+
+struct Board {
+  TempDir dir;
+  PosixUsersFile users{dir.path()};
+  ReportFileChecks checks{
+      [this](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); }, dir.path(),
+      "LPT1"};
+  Board() {
+    writeFile(dir.file("USERS"), std::string(400, 'U'));
+    writeFile(dir.file("LPT1"), "printed");
+  }
+  // The names in the directory, to see that no temporary file is left.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    DIR* d = ::opendir(dir.path().c_str());
+    while (const dirent* entry = ::readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") found.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+};
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(PosixReportFile, WritesANewFileWithTheUsualRights) {
+  Board board;
+  const mode_t mask = ::umask(027);
+  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "the bulletin", board.checks), std::nullopt);
+  ::umask(mask);
+  EXPECT_EQ(readFile(board.dir.file("BLT1")), "the bulletin");
+  EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0640U);
+  EXPECT_EQ(board.names(), (std::vector<std::string>{"BLT1", "LPT1", "USERS"}));
+}
+
+TEST(PosixReportFile, ReplacesTheOldFileKeepingItsRights) {
+  Board board;
+  writeFile(board.dir.file("BLT1"), "the old bulletin, longer than the new one");
+  ::chmod(board.dir.file("BLT1").c_str(), 0604);
+  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.checks), std::nullopt);
+  EXPECT_EQ(readFile(board.dir.file("BLT1")), "new");
+  EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0604U);
+}
+
+TEST(PosixReportFile, ALinkIsFollowedAndStays) {
+  Board board;
+  ::mkdir(board.dir.file("gen").c_str(), 0755);
+  writeFile(board.dir.file("gen/BLT1"), "old");
+  ASSERT_EQ(::symlink("gen/BLT1", board.dir.file("BLT1").c_str()), 0);
+  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.checks), std::nullopt);
+  struct stat link {};
+  ASSERT_EQ(::lstat(board.dir.file("BLT1").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(readFile(board.dir.file("gen/BLT1")), "new");
+}
+
+TEST(PosixReportFile, Refusals) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> setUp;
+    std::string path;  // in the board's directory
+    std::string why;   // the start of the refusal
+  };
+  const std::vector<Case> cases = {
+      {"no such directory", [](Board&) {}, "news/BLT1", "the directory '"},
+      {"directory is a file", [](Board& b) { writeFile(b.dir.file("news"), ""); }, "news/BLT1",
+       "the directory '"},
+      {"a directory", [](Board& b) { EXPECT_EQ(::mkdir(b.dir.file("BLT1").c_str(), 0755), 0); },
+       "BLT1", "is a directory"},
+      {"a pipe", [](Board& b) { EXPECT_EQ(::mkfifo(b.dir.file("BLT1").c_str(), 0644), 0); }, "BLT1",
+       "is not a regular file"},
+      {"a device",
+       [](Board& b) { EXPECT_EQ(::symlink("/dev/null", b.dir.file("BLT1").c_str()), 0); }, "BLT1",
+       "is not a regular file"},
+      {"a link to nowhere",
+       [](Board& b) { EXPECT_EQ(::symlink("gone", b.dir.file("BLT1").c_str()), 0); }, "BLT1",
+       "is a link to nowhere"},
+      {"USERS itself", [](Board&) {}, "USERS", "is the board's USERS file"},
+      {"USERS in another case, not there", [](Board&) {}, "users", "is the board's USERS file"},
+      {"a link to USERS",
+       [](Board& b) { EXPECT_EQ(::symlink("USERS", b.dir.file("BLT1").c_str()), 0); }, "BLT1",
+       "is the board's USERS file"},
+      {"a hard link of USERS",
+       [](Board& b) {
+         EXPECT_EQ(::link(b.dir.file("USERS").c_str(), b.dir.file("BLT1").c_str()), 0);
+       },
+       "BLT1", "is the board's USERS file"},
+      {"USERS by way of another directory",
+       [](Board& b) { EXPECT_EQ(::symlink(".", b.dir.file("here").c_str()), 0); }, "here/USERS",
+       "is the board's USERS file"},
+      {"LPT1", [](Board&) {}, "LPT1", "is the printer's file LPT1"},
+      {"lpt1 not there", [](Board& b) { ::unlink(b.dir.file("LPT1").c_str()); }, "lpt1",
+       "is the printer's file LPT1"},
+      {"a link to LPT1",
+       [](Board& b) { EXPECT_EQ(::symlink("LPT1", b.dir.file("BLT1").c_str()), 0); }, "BLT1",
+       "is the printer's file LPT1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    c.setUp(board);
+    const std::string path = board.dir.file(c.path);
+    const std::optional<std::string> refused = reportFileRefusal(path, board.checks);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->starts_with(c.why)) << *refused;
+    EXPECT_EQ(writeReportFile(path, "bulletin", board.checks), refused) << "checked again";
+    EXPECT_EQ(readFile(board.dir.file("USERS")), std::string(400, 'U'));
+    if (fileExists(board.dir.file("LPT1"))) {
+      EXPECT_EQ(readFile(board.dir.file("LPT1")), "printed");
+    }
+  }
+}
+
+// A write that fails half way (here a file size limit, EFBIG; a full disk
+// is the same path) leaves the old file byte for byte and no temporary.
+TEST(PosixReportFile, AFailedWriteLeavesTheOldFile) {
+  Board board;
+  writeFile(board.dir.file("BLT1"), "the old bulletin");
+  const std::vector<std::string> before = board.names();
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::optional<std::string> failure =
+      writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.checks);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(failure, std::string(std::strerror(EFBIG)));
+  EXPECT_EQ(readFile(board.dir.file("BLT1")), "the old bulletin");
+  EXPECT_EQ(board.names(), before);
+}
+
+}  // namespace
+}  // namespace quotaman::testing
