@@ -9,16 +9,20 @@
 //   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
 //   printer  -> USERS     LPT1 refused when it is the board's own file
 //   tones    -> speaker   each hand-over and the drain told to the device keeper
+//   run      -> files     the report's files written when the scan has ended,
+//                         never over USERS or LPT1
 //
 // Every way the program ends, from a refused command line to an error
 // ending of the run, comes back to main as one Ending, whose lines main
 // writes to standard error once everything else is put back.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +32,8 @@
 #include "cli/posix_write_all.h"
 #include "console/answering_keyboard.h"
 #include "console/console.h"
+#include "exports/posix_report_file.h"
+#include "exports/report_files.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"
@@ -89,11 +95,11 @@ Ending show(const std::string& text) {
 // standard error into a log) also gets its cause in one line. Text that
 // could not be written is a failed run whatever the run did.
 Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
-                      quotaman::TerminalSession& session) {
+                      quotaman::TerminalSession& session, quotaman::ReportFiles* files) {
   Ending ending{exitFailed, {}};
   std::string failure;
   try {
-    quotaman::RunDriver(console, usersFile).run();
+    quotaman::RunDriver(console, usersFile, files).run();
   } catch (const quotaman::ProgramEnd& programEnd) {
     ending.exitStatus = programEnd.exitStatus;
     failure = programEnd.failure;
@@ -110,17 +116,66 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
     ending.errorLines += programLine(failure);
   }
+  // A file of the report that could not be written is no part of the
+  // screen or the paper, which the run finished as always; it fails the run.
+  if (files != nullptr && !files->failures().empty()) {
+    ending.exitStatus = exitFailed;
+    for (const std::string& line : files->failures()) {
+      ending.errorLines += programLine(line);
+    }
+  }
   return ending;
 }
 
+// The files asked for, checked before the screen is touched: each one that
+// can be written, no two names of one file, and standard output only where
+// it is no terminal (the screen would be drawn over it). One line for the
+// first that cannot be.
+std::optional<std::string> reportFilesRefusal(const std::vector<quotaman::ReportFileRequest>& files,
+                                              const quotaman::ReportFileChecks& checks,
+                                              bool outputIsTerminal) {
+  std::vector<std::string> targets;
+  for (const quotaman::ReportFileRequest& file : files) {
+    const std::string name = quotaman::reportFileName(file);
+    if (file.toStandardOutput()) {
+      if (outputIsTerminal) {
+        return name +
+               " is the terminal the screen is drawn on; give a file name, or send standard "
+               "output into a file or a pipe";
+      }
+      continue;
+    }
+    if (const auto why = quotaman::reportFileRefusal(file.path, checks)) {
+      return name + ": " + *why;
+    }
+    const std::string target = quotaman::reportFileTarget(file.path);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (targets[i] == target) {
+        return name + " is the same file as " + quotaman::reportFileName(files[i]);
+      }
+    }
+    targets.push_back(target);
+  }
+  return std::nullopt;
+}
+
 // The screen on the terminal, or as plain text when standard output is no
-// terminal; the answers given by the options typed at their questions.
-Ending runOnTerminal(quotaman::PresetAnswers answers) {
+// terminal, or hidden when standard output carries a file of the report;
+// the answers given by the options typed at their questions.
+Ending runOnTerminal(quotaman::PresetAnswers answers,
+                     const std::vector<quotaman::ReportFileRequest>& files) {
   const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
 
   quotaman::PosixUsersFile usersFile(".");
+  const quotaman::ReportFileChecks fileChecks{
+      [&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); }};
+  if (const auto refusal = reportFilesRefusal(files, fileChecks, outputIsTerminal)) {
+    return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
+  }
+  const bool outputCarriesAFile = std::any_of(
+      files.begin(), files.end(), [](const auto& file) { return file.toStandardOutput(); });
   quotaman::Lpt1Printer printer;
   // The report never goes into the board's own file, nor over the screen.
   printer.refuse(
@@ -137,8 +192,9 @@ Ending runOnTerminal(quotaman::PresetAnswers answers) {
   }
   quotaman::SystemClock clock;
 
-  quotaman::TerminalSession session(outputIsTerminal ? quotaman::ScreenOutput::Terminal
-                                                     : quotaman::ScreenOutput::PlainText);
+  quotaman::TerminalSession session(outputIsTerminal     ? quotaman::ScreenOutput::Terminal
+                                    : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
+                                                         : quotaman::ScreenOutput::PlainText);
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });
   printer.watchBreak(keys);
@@ -149,7 +205,21 @@ Ending runOnTerminal(quotaman::PresetAnswers answers) {
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
 
-  Ending ending = runUntilItEnds(console, usersFile, session);
+  quotaman::ReportFiles reportFiles(
+      files, clock,
+      [&fileChecks](const quotaman::ReportFileRequest& file,
+                    std::string_view bytes) -> std::optional<std::string> {
+        if (file.toStandardOutput()) {
+          if (quotaman::writeAll(STDOUT_FILENO, bytes)) {
+            return std::nullopt;
+          }
+          return std::string(std::strerror(errno));
+        }
+        return quotaman::writeReportFile(file.path, bytes, fileChecks);
+      });
+
+  Ending ending =
+      runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles);
   printer.setBeforeWait({});
   return ending;
 }
@@ -185,7 +255,7 @@ Ending programEnding(int argc, char** argv) {
     return {CommandLine::exitRefused, *failure};
   }
   try {
-    return runOnTerminal(request.answers);
+    return runOnTerminal(request.answers, request.files);
   } catch (const std::exception& failure) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());

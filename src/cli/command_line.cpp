@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "cli/argument_scanner.h"
+#include "cli/version.h"
 #include "console/console.h"
 #include "console/entry_rules.h"
-#include "run/settings_dialog.h"
 #include "console/run_error.h"
-#include "cli/version.h"
+#include "run/settings_dialog.h"
 
 namespace quotaman::CommandLine {
 
@@ -29,9 +29,14 @@ enum OptionIndex : std::size_t {
   reportOption,
   yesOption,
   pagesOption,
+  bulletinOption,
+  bulletinFormatOption,
+  bulletinSortOption,
+  csvOption,
+  jsonOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 12> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 17> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -44,6 +49,11 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 12> optionDefinitions = 
     {"report", 0, true},
     {"yes", 0, false},
     {"pages", 0, false},
+    {"bulletin", 0, true},
+    {"bulletin-format", 0, true},
+    {"bulletin-sort", 0, true},
+    {"csv", 0, true},
+    {"json", 0, true},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -140,6 +150,87 @@ constexpr Question newQuestion{"the NEW level question", "a number, such as 20"}
 constexpr Question outputQuestion{"the output question", "printer, screen or both (P, S or B)"};
 constexpr Question reportQuestion{"the report menu", "1, 2 or 3 (violators, low or new)"};
 
+std::optional<BulletinFormat> bulletinFormatNamed(std::string_view value) {
+  const std::string word = lowerCase(value);
+  if (word == "pcboard") {
+    return BulletinFormat::PcBoard;
+  }
+  if (word == "ansi") {
+    return BulletinFormat::Ansi;
+  }
+  if (word == "plain") {
+    return BulletinFormat::Plain;
+  }
+  return std::nullopt;
+}
+
+std::optional<BulletinOrder> bulletinOrderNamed(std::string_view value) {
+  const std::string word = lowerCase(value);
+  if (word == "report") {
+    return BulletinOrder::Report;
+  }
+  if (word == "ratio") {
+    return BulletinOrder::Ratio;
+  }
+  return std::nullopt;
+}
+
+// The files asked for, as the options left them (each given twice takes the
+// last), or the mistake among them.
+struct FileOptions {
+  std::optional<std::string> bulletin;
+  std::optional<BulletinFormat> bulletinFormat;
+  std::optional<BulletinOrder> bulletinOrder;
+  std::optional<std::string> csv;
+  std::optional<std::string> json;
+  std::string bulletinFormatSpelling;  // the option as written, for a refusal
+  std::string bulletinSortSpelling;
+};
+
+std::optional<std::string> fileMistake(const ArgumentScanner::Item& item) {
+  if (item.value.empty()) {
+    return item.spelling + " '': takes a file name";
+  }
+  return std::nullopt;
+}
+
+// The requests in the order bulletin, csv, json, or the mistake: a bulletin
+// setting without a bulletin, or one name for two files.
+std::optional<std::string> fileRequests(const FileOptions& options,
+                                        std::vector<ReportFileRequest>& requests) {
+  if (!options.bulletin && options.bulletinFormat) {
+    return options.bulletinFormatSpelling + ": there is no --bulletin FILE to write";
+  }
+  if (!options.bulletin && options.bulletinOrder) {
+    return options.bulletinSortSpelling + ": there is no --bulletin FILE to write";
+  }
+  if (options.bulletin) {
+    requests.push_back({ReportFileKind::Bulletin, *options.bulletin,
+                        options.bulletinFormat.value_or(bulletinFormatForName(*options.bulletin)),
+                        options.bulletinOrder.value_or(BulletinOrder::Report)});
+  }
+  if (options.csv) {
+    requests.push_back({ReportFileKind::Csv, *options.csv});
+  }
+  if (options.json) {
+    requests.push_back({ReportFileKind::Json, *options.json});
+  }
+  const auto optionOf = [](ReportFileKind kind) {
+    return kind == ReportFileKind::Bulletin ? "--bulletin"
+           : kind == ReportFileKind::Csv    ? "--csv"
+                                            : "--json";
+  };
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    for (std::size_t j = i + 1; j < requests.size(); ++j) {
+      if (requests[i].path == requests[j].path) {
+        return std::string(optionOf(requests[i].kind)) + " and " + optionOf(requests[j].kind) +
+               " '" + requests[i].path + "': one file cannot take two of them";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Request parse(std::span<const std::string_view> arguments) {
@@ -148,6 +239,7 @@ Request parse(std::span<const std::string_view> arguments) {
   PresetAnswers& answers = request.answers;
   bool usageAsked = false;
   bool versionAsked = false;
+  FileOptions files;
   // A question answered twice takes the last answer, as with most tools.
   const auto number = [](const ArgumentScanner::Item& item, const Question& question,
                          std::optional<std::string>& answer) -> std::optional<std::string> {
@@ -205,6 +297,39 @@ Request parse(std::span<const std::string_view> arguments) {
       case pagesOption:
         answers.pages = true;
         break;
+      case bulletinOption:
+        mistake = fileMistake(item);
+        if (!mistake && item.value == standardOutputName) {
+          mistake = item.spelling +
+                    " '-': a bulletin is a file for the board; standard output is for --csv "
+                    "and --json";
+        }
+        files.bulletin = std::string(item.value);
+        break;
+      case bulletinFormatOption:
+        files.bulletinFormat = bulletinFormatNamed(item.value);
+        files.bulletinFormatSpelling = item.spelling;
+        if (!files.bulletinFormat) {
+          mistake = item.spelling + " '" + std::string(item.value) +
+                    "': the bulletin's form is pcboard, ansi or plain";
+        }
+        break;
+      case bulletinSortOption:
+        files.bulletinOrder = bulletinOrderNamed(item.value);
+        files.bulletinSortSpelling = item.spelling;
+        if (!files.bulletinOrder) {
+          mistake = item.spelling + " '" + std::string(item.value) +
+                    "': the bulletin's order is report or ratio";
+        }
+        break;
+      case csvOption:
+        mistake = fileMistake(item);
+        files.csv = std::string(item.value);
+        break;
+      case jsonOption:
+        mistake = fileMistake(item);
+        files.json = std::string(item.value);
+        break;
       default:
         break;
     }
@@ -214,6 +339,9 @@ Request parse(std::span<const std::string_view> arguments) {
   }
   if (!scan.mistake.empty()) {
     return refused(scan.mistake);
+  }
+  if (const auto mistake = fileRequests(files, request.files)) {
+    return refused(*mistake);
   }
   if (usageAsked) {
     request.action = Action::ShowUsage;
@@ -235,15 +363,15 @@ std::string usage() {
          "\n"
          "  -C, --directory DIR  run in DIR, the board's directory\n"
          "      --color, --mono  answer the colour question (and the title's ENTER)\n"
-         "      --ratio N        answer the ratio limit question\n"
-         "      --low N          answer the LOW level question\n"
-         "      --new N          answer the NEW level question\n"
+         "      --ratio N, --low N, --new N  answer the ratio limit and level questions\n"
          "      --output WHERE   printer, screen or both (P, S, B)\n"
          "      --yes            answer Y to the summary's question\n"
          "      --report WHICH   1, 2 or 3 (violators, low, new)\n"
          "      --pages          press ENTER at every page and at the end\n"
-         "  -h, --help           show this help and exit\n"
-         "      --version        show the version and exit\n"
+         "      --bulletin FILE  the report's callers as a display file for the board\n"
+         "      --bulletin-format pcboard|ansi|plain, --bulletin-sort report|ratio\n"
+         "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
+         "  -h, --help, --version  show this help or the version and exit\n"
          "Questions without an option are asked. Output that is no terminal gets\n"
          "the screens as plain text.\n"
          "\n"

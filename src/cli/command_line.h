@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exports/report_files.h"
 #include "run/preset_answers.h"
 
 namespace quotaman::CommandLine {
@@ -26,6 +27,9 @@ struct Request {
   std::vector<std::string> directories;
   // The answers the options give, each as it is typed at its question.
   PresetAnswers answers;
+  // The files written beside the report (--bulletin, --csv, --json), in
+  // that order; no two of them have the same name.
+  std::vector<ReportFileRequest> files;
   // For Refuse: the lines for standard error.
   std::string refusal;
 };

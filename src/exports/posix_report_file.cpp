@@ -157,6 +157,19 @@ std::optional<std::string> reportFileRefusal(const std::string& path,
   return refusal(path, checks, target);
 }
 
+std::string reportFileTarget(const std::string& path) {
+  Target target;
+  if (resolve(path, target)) {
+    return path;
+  }
+  std::vector<char> real(PATH_MAX + 1);
+  if (::realpath(target.directory.c_str(), real.data()) == nullptr) {
+    return target.path;
+  }
+  const std::string directory = real.data();
+  return (directory.ends_with('/') ? directory : directory + "/") + target.name;
+}
+
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
                                            const ReportFileChecks& checks) {
   Target target;

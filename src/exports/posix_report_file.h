@@ -40,6 +40,11 @@ struct ReportFileChecks {
 std::optional<std::string> reportFileRefusal(const std::string& path,
                                              const ReportFileChecks& checks);
 
+// The file FILE leads to, by the path of its directory without links and
+// its name there, so that two names of one file give the same path. For a
+// FILE that reportFileRefusal takes.
+std::string reportFileTarget(const std::string& path);
+
 // Writes `bytes` as FILE, checked again first. Nothing when it is in place,
 // else why not, as the system said it ("No space left on device"); the old
 // FILE is then untouched and no temporary file is left.

@@ -9,7 +9,7 @@ namespace quotaman {
 
 namespace {
 
-// Plain text leaves the terminal alone: no raw mode on the keys' terminal,
+// Plain text and the hidden screen leave the terminal alone: no raw mode on the keys' terminal,
 // and no emergency bytes into the text on the way out.
 int terminalInput(ScreenOutput screen) {
   return screen == ScreenOutput::Terminal ? STDIN_FILENO : -1;
@@ -40,7 +40,9 @@ TerminalSession::TerminalSession(ScreenOutput screen)
     : mode_(terminalInput(screen), terminalOutput(screen), notes_),
       terminalDisplay_(terminalDisplayFor(screen, notes_)),
       plainTextDisplay_(plainTextDisplayFor(screen, notes_)),
-      display_(terminalDisplay_ ? static_cast<Display&>(*terminalDisplay_) : *plainTextDisplay_),
+      display_(terminalDisplay_    ? static_cast<Display&>(*terminalDisplay_)
+               : plainTextDisplay_ ? static_cast<Display&>(*plainTextDisplay_)
+                                   : hiddenDisplay_),
       keyboard_(STDIN_FILENO, notes_,
                 TerminalKeyboard::Hooks{
                     .onTerminalGone = [] { TerminalMode::abandon(); },
@@ -71,7 +73,7 @@ void TerminalSession::end(const PcScreen& screen) {
   ended_ = true;
   if (terminalDisplay_) {
     terminalDisplay_->finish(screen);
-  } else {
+  } else if (plainTextDisplay_) {
     plainTextDisplay_->finish(screen);
   }
   mode_.restore();

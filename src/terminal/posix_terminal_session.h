@@ -5,6 +5,8 @@
 // When standard output is no terminal the screen goes to it as plain text
 // (posix_plain_text_display.h) instead; the terminal, if the keys come from
 // one, is then left in its own mode, and the signal handlers are the same.
+// When standard output carries a file of the report (--csv -) the screen is
+// hidden: kept by the console as always, shown nowhere.
 // An output that fails to take the text is kept, for the program to say
 // once the terminal is put back.
 #pragma once
@@ -24,6 +26,7 @@ namespace quotaman {
 enum class ScreenOutput {
   Terminal,   // the PC screen drawn on the terminal on standard output
   PlainText,  // its lines written to standard output as they leave it
+  Hidden,     // not shown at all: standard output carries a file of the report
 };
 
 class TerminalSession {
@@ -57,9 +60,15 @@ class TerminalSession {
  private:
   SignalNotes notes_;
   TerminalMode mode_;
-  // One of the two, as chosen; display_ is the one in use.
+  // A display that shows nothing, for the hidden screen.
+  struct HiddenDisplay : Display {
+    void present(const PcScreen&, DrawReason) override {}
+  };
+
+  // One of the three, as chosen; display_ is the one in use.
   std::optional<TerminalDisplay> terminalDisplay_;
   std::optional<PlainTextDisplay> plainTextDisplay_;
+  HiddenDisplay hiddenDisplay_;
   Display& display_;
   TerminalKeyboard keyboard_;
   bool ended_ = false;
