@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "terminal/cp437.h"
+#include "console/cp437.h"
 
 namespace quotaman {
 
