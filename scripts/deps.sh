@@ -18,6 +18,7 @@ test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev # the unit and in-process tests
   tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
+  ansilove                  # the bulletins drawn as board software shows them (e2e)
   sox                       # the tones' sound checks
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
   unicode-data              # East Asian Width, which the narrow glyph table is checked against
