@@ -165,11 +165,21 @@ while IFS=$'\t' read -r file name; do
         ;;
     esac
     if [[ $file == *.crontab ]]; then
-      grep -q "MAGDA FIZZLEWICK" /srv/bbs/LPT1 2>/dev/null ||
-        { echo "no report in /srv/bbs/LPT1" >>"$log"; status=1; }
+      # Entries that write bulletins must have written each one; the others
+      # print the report.
+      bulletins=$(grep -o -- '--bulletin [^ ]*' "$recipe" | cut -d' ' -f2 | sort -u)
+      if [[ -n "$bulletins" ]]; then
+        for bulletin in $bulletins; do
+          grep -q "MAGDA FIZZLEWICK" "/srv/bbs/$bulletin" 2>/dev/null ||
+            { echo "no report in /srv/bbs/$bulletin" >>"$log"; status=1; }
+        done
+      else
+        grep -q "MAGDA FIZZLEWICK" /srv/bbs/LPT1 2>/dev/null ||
+          { echo "no report in /srv/bbs/LPT1" >>"$log"; status=1; }
+      fi
     fi
   fi
-  rm -f /srv/bbs/LPT1
+  rm -f /srv/bbs/LPT1 /srv/bbs/BLT*
   if [[ $status -eq 0 ]]; then
     echo "passed   $name"
     passed=$((passed + 1))
