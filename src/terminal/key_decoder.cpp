@@ -28,6 +28,14 @@ bool isFinalByte(unsigned char byte) {
 bool isAltKeyByte(unsigned char byte) {
   return (byte >= 0x20 && byte <= 0x7E && byte != '[' && byte != 'O') || byte >= 0x80;
 }
+// Enter and Backspace as a terminal sends them (CR; DEL or BS), which Alt
+// held with them sends after an ESC. LF is left out: it is Enter in a file
+// of keys and on a terminal in its usual mode, where the Esc key typed
+// before it cannot be told from Alt by the time it arrives, and must keep
+// rubbing out the answer.
+bool isAltEditingByte(unsigned char byte) {
+  return byte == carriageReturnByte || byte == deleteByte || byte == backspaceByte;
+}
 
 }  // namespace
 
@@ -117,15 +125,18 @@ void KeyDecoder::decode(unsigned char byte) {
         return;
       }
       state_ = State::Ground;
-      if (isAltKeyByte(byte)) {
+      if (isAltKeyByte(byte) || isAltEditingByte(byte)) {
         // Alt held with a key: a terminal sends ESC and the key's byte at
         // once. The PC gives such a key no character, so it is one ignored
-        // key, never an Esc that would rub out the answer.
+        // key, never an Esc that would rub out the answer, nor an Enter or
+        // Backspace that would end or change it. Alt with the Enter of a
+        // CR LF pair takes the LF with it.
+        afterCarriageReturn_ = byte == carriageReturnByte;
         emit(KeyKind::Other);
         return;
       }
-      // Esc followed at once by a control key (Enter, Backspace, another
-      // Esc) is the Esc key and that key.
+      // Esc followed at once by another control key (another Esc, Ctrl-J,
+      // Tab) is the Esc key and that key.
       emit(KeyKind::Escape);
       decodeGround(byte);
       return;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The editing keys as a real terminal sends them, at the real questions:
 # Esc (a lone ESC byte), Backspace (DEL), Left arrow (ESC [ D), and keys
-# that must be ignored whole (Tab, F1, Up, Home, a non-ASCII character);
+# that must be ignored whole (Tab, F1, Up, Home, a non-ASCII character,
+# Alt with Enter or Backspace);
 # then how the answers read: a rejected colour answer, leading blanks, a
 # comma that ends a number and a text, letters that read as 0, &H hex.
 source "$(dirname "$0")/lib.sh"
@@ -41,7 +42,15 @@ e2e_wait_at title
 e2e_assert_text_colors "37;40" "monochrome: the title screen keeps light grey on black" 3 5 6 24
 e2e_answer
 e2e_wait_at ratio
-e2e_answer "15,3"
+# Alt held with Enter or Backspace (ESC and the key's byte at once) is one
+# ignored key: the answer is neither ended, rubbed out nor shortened.
+e2e_type "15,3"
+e2e_send_keys M-Enter M-BSpace
+e2e_type "x"
+e2e_wait_for "ratio ? 15,3x"
+e2e_assert_eq "$(e2e_row 2)" "example:  entering a 10 trasnlates to a 10:1 ratio ? 15,3x" \
+  "Alt-Enter and Alt-Backspace ignored"
+e2e_send_keys BSpace Enter
 e2e_wait_at low
 e2e_assert_eq "$(e2e_row 5)" "You have entered  15   On your BBS you have a  15 :1 ratio required" \
   "a comma ends the number"
