@@ -137,17 +137,35 @@ void Console::endLine(OutputDevice device) {
 void Console::holdForPrinter(std::string_view bytes) {
   printerBatch_ += bytes;
   if (printerBatch_.size() >= printerBatchBytes_) {
-    flushPrinter();
+    sendPrinterBytes(wholePrinterLinesBytes());
   }
 }
 
+// The bytes of a full batch up to the end of its last line that ends
+// within printerBatchBytes_; all of them when none does (a line longer
+// than a batch, or items sent one by one).
+std::size_t Console::wholePrinterLinesBytes() const {
+  const std::string_view batch(printerBatch_);
+  const std::size_t lineEnd = batch.substr(0, printerBatchBytes_).rfind('\n');
+  return lineEnd == std::string_view::npos ? batch.size() : lineEnd + 1;
+}
+
 void Console::flushPrinter() {
-  if (printerBatch_.empty()) {
+  sendPrinterBytes(printerBatch_.size());
+}
+
+void Console::sendPrinterBytes(std::size_t length) {
+  if (length == 0) {
     return;
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(printerBatch_.data());
-  PrinterResult result = ports_.printer.send({data, printerBatch_.size()});
-  // Sent or not, none of it is sent again: a failure ends the run.
+  PrinterResult result = ports_.printer.send({data, length});
+  if (result.status == PrinterStatus::Ready) {
+    printerBatch_.erase(0, length);
+    return;
+  }
+  // Sent or not, none of it is sent again, nor anything held back after
+  // it: a failure ends the run.
   printerBatch_.clear();
   switch (result.status) {
     case PrinterStatus::Ready:

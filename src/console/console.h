@@ -39,6 +39,10 @@ class Console {
   // heard, before a wait for a key, before USERS is opened and at the end
   // (flushPrinter). One page of a pipe: a spooler gets its lines promptly,
   // and the program runs at most a page ahead of a printer that fails.
+  // A batch sent because it is full ends at the end of its last whole line
+  // (the rest waits for the next one), unless a single line is longer than
+  // a batch: two runs appending to one LPT1 at once then interleave by
+  // whole lines, since one append of a page or less is never split.
   static constexpr std::size_t defaultPrinterBatchBytes = 4096;
 
   // A printerBatchBytes of 0 sends every item on its own.
@@ -111,6 +115,8 @@ class Console {
   void writeScreenItem(std::string_view bytes);
   void writePrinterItem(std::string_view bytes);
   void holdForPrinter(std::string_view bytes);
+  std::size_t wholePrinterLinesBytes() const;
+  void sendPrinterBytes(std::size_t length);
   void writeRaw(std::string_view bytes);  // at the cursor, no line-width rule
   std::string readEntry();
   std::string readPromptedEntry(std::string_view prompt, PromptForm form);

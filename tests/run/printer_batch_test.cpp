@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/run_driver.h"
@@ -110,20 +112,23 @@ struct PlayedRun {
 };
 
 // 28 callers, all above the limit of 10: the 28th starts a second printer
-// sheet, and the screen shows two pages.
-const std::string& boardBytes() {
-  static const std::string bytes = [] {
-    std::string records;
-    for (int i = 1; i <= 28; ++i) {
+// sheet, and the screen shows two pages. A larger board, of callers made
+// the same way, fills several batches of a pipe's page.
+constexpr int boardCallers = 28;
+const std::string& boardBytes(int callers = boardCallers) {
+  static std::map<int, std::string> boards;
+  std::string& records = boards[callers];
+  if (records.empty()) {
+    for (int i = 1; i <= callers; ++i) {
       records += testing::recordText(UserFields{"CALLER " + std::to_string(i), 10 + i % 3 * 10, i,
                                                 1 + i % 4, (1 + i % 4) * 20});
     }
-    return records;
-  }();
-  return bytes;
+  }
+  return records;
 }
 
-PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, const Fault& fault) {
+PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, const Fault& fault,
+                  int callers = boardCallers) {
   BreakAtItemKeyboard keyboard(fault.breakAtItem);
   keyboard.typeLine("N").typeLine("").typeLine("10").typeLine("10").typeLine("20");
   keyboard.typeLine(output).typeLine("Y").typeLine("1");
@@ -143,7 +148,7 @@ PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, cons
   testing::FakeToneOutput tones;
   testing::FixedClock clock;
   ScreenSequence display;
-  testing::FakeUsersFile board(boardBytes());
+  testing::FakeUsersFile board(boardBytes(callers));
   if (fault.usersFailsFrom > 0) {
     board.failReadFrom(fault.usersFailsFrom, fault.usersError);
   }
@@ -190,10 +195,16 @@ std::string describe(const Observed& batched, const Observed& itemByItem) {
 TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
   const PrinterStatus statuses[] = {PrinterStatus::OutOfPaper, PrinterStatus::IoError,
                                     PrinterStatus::TimeOut, PrinterStatus::Interrupted};
-  for (const std::string output : {"P", "B"}) {
-    SCOPED_TRACE("output " + output);
+  // The default batch holds the whole printout of this board; batches of
+  // 300 bytes fill up and are cut at a line's end over and over.
+  const std::pair<std::string, std::size_t> plays[] = {{"P", Console::defaultPrinterBatchBytes},
+                                                       {"B", Console::defaultPrinterBatchBytes},
+                                                       {"P", 300},
+                                                       {"B", 300}};
+  for (const auto& [output, batchBytes] : plays) {
+    SCOPED_TRACE("output " + output + ", batches of " + std::to_string(batchBytes));
     const PlayedRun clean = playRun(output, 0, Fault{});
-    const PlayedRun cleanBatched = playRun(output, Console::defaultPrinterBatchBytes, Fault{});
+    const PlayedRun cleanBatched = playRun(output, batchBytes, Fault{});
     ASSERT_EQ(clean.observed.exitStatus, exitCompleted);
     ASSERT_EQ(cleanBatched.observed, clean.observed);
     // Item by item every send is one item; batched, far fewer sends.
@@ -232,6 +243,14 @@ TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
       const std::size_t start = i == 0 ? 0 : itemEnds[i - 1];
       faults.push_back(Fault{n % 2 == 0 ? start : itemEnds[i] - 1, statuses[n % 4], std::nullopt});
     }
+    // The printer fails in the bytes on each side of the first cuts of the
+    // batched run, where a full batch ended at a line's end and the rest
+    // of its last item was held back for the next.
+    const std::vector<std::size_t>& cuts = cleanBatched.itemEnds;
+    for (std::size_t n = 0; n < 4 && n + 1 < cuts.size(); ++n) {
+      faults.push_back(Fault{cuts[n] - 1, statuses[n % 4], std::nullopt});
+      faults.push_back(Fault{cuts[n], statuses[(n + 1) % 4], std::nullopt});
+    }
     // Ctrl-Break at each of those items, and at the screen's item that
     // follows the last printer item of a line on both outputs.
     std::set<int> looks;
@@ -261,7 +280,7 @@ TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
     int mismatches = 0;
     for (const Fault& fault : faults) {
       const Observed itemByItem = playRun(output, 0, fault).observed;
-      const Observed batched = playRun(output, Console::defaultPrinterBatchBytes, fault).observed;
+      const Observed batched = playRun(output, batchBytes, fault).observed;
       // The item-by-item run is what the printer alone decides.
       if (fault.status != PrinterStatus::Ready && fault.usersFailsFrom == 0) {
         ASSERT_EQ(itemByItem.printed, clean.observed.printed.substr(0, fault.failAtByte));
@@ -276,6 +295,54 @@ TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
           return;
         }
       }
+    }
+  }
+}
+
+// Two runs appending to one LPT1 at once must interleave by whole lines:
+// every batch the console sends because it is full ends at a line's end
+// and holds at most a batch, so that each is one append no other append
+// can split. Only a line longer than a batch is sent in more than one.
+TEST(PrinterBatches, FullBatchesEndAtALineEnd) {
+  struct Case {
+    const char* name;
+    std::string output;
+    std::size_t batchBytes;
+    int callers = boardCallers;
+  };
+  const std::vector<Case> cases = {
+      {"pipe pages, printer only, 300 callers", "P", Console::defaultPrinterBatchBytes, 300},
+      {"a few lines, printer only", "P", 300},
+      {"a line and a half, both outputs", "B", 120},
+      {"shorter than a line", "P", 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlayedRun itemByItem = playRun("P", 0, Fault{}, c.callers);
+    const PlayedRun run = playRun(c.output, c.batchBytes, Fault{}, c.callers);
+    ASSERT_EQ(run.observed.exitStatus, exitCompleted);
+    EXPECT_EQ(run.observed.printed, itemByItem.observed.printed) << "the same bytes printed";
+    const std::string_view printed = run.observed.printed;
+    int longLineSends = 0;
+    std::size_t start = 0;
+    for (const std::size_t end : run.itemEnds) {
+      const std::string_view sent = printed.substr(start, end - start);
+      SCOPED_TRACE("the send of bytes " + std::to_string(start) + " to " + std::to_string(end));
+      start = end;
+      if (sent.substr(0, c.batchBytes).find('\n') == std::string_view::npos) {
+        ++longLineSends;  // no line ends within a batch: it must be cut in a line
+        continue;
+      }
+      EXPECT_EQ(sent.back(), '\n') << "a batch that ends inside a line";
+      EXPECT_LE(sent.size(), c.batchBytes) << "more than a batch in one send";
+    }
+    EXPECT_EQ(start, printed.size());
+    EXPECT_GT(printed.size(), 2 * c.batchBytes) << "no full batches to test";
+    if (c.batchBytes > 80) {
+      EXPECT_EQ(longLineSends, 0) << "no line of the report is longer than the batch";
+      EXPECT_LT(run.itemEnds.size() * 3, itemByItem.itemEnds.size()) << "no batching to test";
+    } else {
+      EXPECT_GT(longLineSends, 0) << "the report's lines are longer than the batch";
     }
   }
 }
