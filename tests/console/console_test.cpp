@@ -406,9 +406,18 @@ TEST(ConsolePrinter, ABatchGoesOutWhenItIsFullOrAtOnceWithoutBatching) {
     linesInFirstSend = i;
   }
   EXPECT_EQ(rig.printer.sends(), 1);
-  // 4096 bytes are reached by the text of the 52nd line: 51 x 80 + 78.
+  // 4096 bytes are reached by the text of the 52nd line: 51 x 80 + 78. The
+  // batch goes out up to the end of the 51st line; the 52nd waits for the
+  // next send, whole.
   EXPECT_EQ(linesInFirstSend, 52);
-  EXPECT_EQ(rig.printer.bytes().size(), 51u * 80u + 78u);
+  EXPECT_EQ(rig.printer.bytes().size(), 51u * 80u);
+  rig.console.flushPrinter();
+  EXPECT_EQ(rig.printer.sends(), 2);
+  std::string lines;
+  for (int i = 0; i < 52; ++i) {
+    lines += line + "\r\n";
+  }
+  EXPECT_EQ(rig.printer.bytes(), lines);
 
   testing::ScriptedKeyboard keyboard;
   testing::CapturePrinter printer;
