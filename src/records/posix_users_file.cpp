@@ -64,41 +64,45 @@ bool isRegularFile(const std::string& path) {
 // they are tried: regular files (or links to them) before anything else, a
 // directory "USERs" must not hide a good file "users"; then byte order, so
 // that the choice among several is the same at every run. A directory that
-// cannot be listed holds no variant that we could know of.
-std::vector<std::string> caseVariants(const std::string& directory) {
+// cannot be listed is asked for the common variants by name; what it holds
+// beyond them cannot be known, and the failure is kept to be told.
+struct CaseVariants {
+  std::vector<std::string> names;
+  int listErrno = 0;  // the directory could not be listed
+};
+
+CaseVariants caseVariants(const std::string& directory, DirectoryLister lister) {
   struct Variant {
     bool regular;
     std::string name;
   };
-  std::vector<Variant> variants;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) {
-    return {};
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, PosixUsersFile::fileName) != 0 &&
-        sameNameIgnoringCase(entry->d_name, PosixUsersFile::fileName)) {
-      variants.push_back({isRegularFile(directory + "/" + entry->d_name), entry->d_name});
+  DirectoryListing listing = lister(directory);
+  if (listing.errnoValue != 0) {
+    listing.names.clear();
+    for (const char* name : PosixUsersFile::unlistedVariants) {
+      struct stat info {};
+      if (::lstat((directory + "/" + name).c_str(), &info) == 0) {
+        listing.names.emplace_back(name);
+      }
     }
   }
-  ::closedir(dir);
+  std::vector<Variant> variants;
+  for (std::string& name : listing.names) {
+    if (name != PosixUsersFile::fileName &&
+        sameNameIgnoringCase(name.c_str(), PosixUsersFile::fileName)) {
+      const bool regular = isRegularFile(directory + "/" + name);
+      variants.push_back({regular, std::move(name)});
+    }
+  }
   std::sort(variants.begin(), variants.end(), [](const Variant& a, const Variant& b) {
     return a.regular != b.regular ? a.regular : a.name < b.name;
   });
-  std::vector<std::string> names;
+  CaseVariants result;
+  result.listErrno = listing.errnoValue;
   for (Variant& variant : variants) {
-    names.push_back(std::move(variant.name));
+    result.names.push_back(std::move(variant.name));
   }
-  return names;
-}
-
-// The path of the case variant an open takes when there is no USERS itself.
-std::optional<std::string> firstCaseVariant(const std::string& directory) {
-  const std::vector<std::string> variants = caseVariants(directory);
-  if (variants.empty()) {
-    return std::nullopt;
-  }
-  return directory + "/" + variants.front();
+  return result;
 }
 
 bool hasIdentity(const struct stat& info, dev_t device, ino_t inode) {
@@ -106,6 +110,26 @@ bool hasIdentity(const struct stat& info, dev_t device, ino_t inode) {
 }
 
 }  // namespace
+
+DirectoryListing listDirectory(const std::string& directory) {
+  DirectoryListing listing;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) {
+    listing.errnoValue = errno;
+    return listing;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      listing.errnoValue = errno;  // 0 at the end of the directory
+      break;
+    }
+    listing.names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return listing;
+}
 
 ErrorNumber usersFileErrorNumber(int errnoValue) {
   switch (errnoValue) {
@@ -133,7 +157,8 @@ ErrorNumber usersFileErrorNumber(int errnoValue) {
   }
 }
 
-PosixUsersFile::PosixUsersFile(std::string directory) : directory_(std::move(directory)) {}
+PosixUsersFile::PosixUsersFile(std::string directory, DirectoryLister lister)
+    : directory_(std::move(directory)), lister_(lister) {}
 
 PosixUsersFile::~PosixUsersFile() {
   if (fd_ >= 0) {
@@ -152,8 +177,10 @@ bool PosixUsersFile::isUsersFile(dev_t device, ino_t inode) const {
   if (::stat(exactPath.c_str(), &info) == 0) {
     return hasIdentity(info, device, inode);
   }
-  const std::optional<std::string> variant = firstCaseVariant(directory_);
-  return variant && ::stat(variant->c_str(), &info) == 0 && hasIdentity(info, device, inode);
+  const CaseVariants variants = caseVariants(directory_, lister_);
+  return !variants.names.empty() &&
+         ::stat((directory_ + "/" + variants.names.front()).c_str(), &info) == 0 &&
+         hasIdentity(info, device, inode);
 }
 
 void PosixUsersFile::open() {
@@ -163,9 +190,16 @@ void PosixUsersFile::open() {
   if (fd < 0 && errno == ENOENT) {
     // The board's files come from a system that ignores case in names; a
     // copy named "users" or "Users" is the same file to the sysop.
-    if (const std::optional<std::string> variant = firstCaseVariant(directory_)) {
-      path = *variant;
+    const CaseVariants variants = caseVariants(directory_, lister_);
+    if (!variants.names.empty()) {
+      path = directory_ + "/" + variants.names.front();
       fd = ::open(path.c_str(), openFlags);
+    } else if (variants.listErrno != 0) {
+      // A variant the directory does not show may be there: a new USERS
+      // would stand beside the board's real file, and report nobody.
+      throw RunError(usersFileErrorNumber(variants.listErrno),
+                     std::string(fileName) +
+                         ": cannot list the directory: " + std::strerror(variants.listErrno));
     } else {
       // O_EXCL: never truncate, and never create a file through a dangling
       // link named USERS somewhere else on the disk.

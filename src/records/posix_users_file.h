@@ -7,9 +7,10 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
-#include "records/users_file_port.h"
 #include "console/run_error.h"
+#include "records/users_file_port.h"
 
 namespace quotaman {
 
@@ -17,12 +18,27 @@ namespace quotaman {
 // from the system's errno.
 ErrorNumber usersFileErrorNumber(int errnoValue);
 
+// The names in a directory, or the errno of the failure to list it.
+struct DirectoryListing {
+  std::vector<std::string> names;
+  int errnoValue = 0;
+};
+using DirectoryLister = DirectoryListing (*)(const std::string& directory);
+// The real lister: opendir and readdir.
+DirectoryListing listDirectory(const std::string& directory);
+
 class PosixUsersFile : public UsersFilePort {
  public:
   static constexpr const char* fileName = "USERS";
 
+  // The names of the case variants a directory that cannot be listed
+  // (write and search rights without read rights) is tried for directly,
+  // in the order an open takes them, after USERS itself.
+  static constexpr const char* unlistedVariants[] = {"Users", "users"};
+
   // The file is looked for in `directory`; the run uses the current one.
-  explicit PosixUsersFile(std::string directory = ".");
+  // The lister reads the directory's names for the case-blind lookup.
+  explicit PosixUsersFile(std::string directory = ".", DirectoryLister lister = listDirectory);
   ~PosixUsersFile() override;
   PosixUsersFile(const PosixUsersFile&) = delete;
   PosixUsersFile& operator=(const PosixUsersFile&) = delete;
@@ -32,7 +48,11 @@ class PosixUsersFile : public UsersFilePort {
   // variants a regular file (or a link to one) before anything else, and of
   // several the first in byte order. When no file of any case is there, an
   // empty USERS is created (mode 0666 less the umask), the only thing the
-  // program ever writes to disk. Opening again closes what was open.
+  // program ever writes to disk. A directory that cannot be listed is asked
+  // for the unlistedVariants by name; when it holds none of them, the open
+  // fails ("USERS: cannot list the directory: Permission denied") rather
+  // than create a USERS beside a file it could not see. Opening again
+  // closes what was open.
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
   void close() override;
@@ -47,6 +67,7 @@ class PosixUsersFile : public UsersFilePort {
 
  private:
   std::string directory_;
+  DirectoryLister lister_;
   std::string openedPath_;
   int fd_ = -1;
 };

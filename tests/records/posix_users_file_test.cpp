@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "records/users_file.h"
 #include "console/run_error.h"
+#include "records/users_file.h"
 #include "support/fake_devices.h"
 #include "support/users_files.h"
 
@@ -183,6 +183,80 @@ TEST(PosixUsersFile, NameIsMatchedWithoutRegardToCase) {
     ASSERT_FALSE(file.atEnd());
     EXPECT_EQ(file.record().userName().substr(0, c.expectedName.size()), c.expectedName);
     file.close();
+    if (c.expectedName != "USERS") {
+      EXPECT_FALSE(fileExists(dir.file("USERS"))) << "no second file may be created";
+    }
+  }
+}
+
+// A board directory with write and search rights but no read rights
+// cannot be listed (for anyone but root: the failure is the fake lister's
+// here). The common case variants are opened by name; a board that holds
+// none of them is an error ending, never an empty USERS made beside a file
+// the lookup could not see.
+DirectoryListing unlistable(const std::string&) {
+  return DirectoryListing{{}, EACCES};
+}
+DirectoryListing failsHalfWay(const std::string&) {
+  return DirectoryListing{{".", "uSeRs"}, EIO};
+}
+
+TEST(PosixUsersFile, ADirectoryThatCannotBeListedIsAskedByName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string expectedName;  // empty: the open fails
+    DirectoryLister lister = unlistable;
+    int expectedError = 75;
+    std::string expectedWhy = "USERS: cannot list the directory: Permission denied";
+  };
+  const std::vector<Case> cases = {
+      {"USERS itself needs no list", {"USERS", "users"}, "USERS"},
+      {"lower case", {"users"}, "users"},
+      {"capitalised", {"Users"}, "Users"},
+      {"both: the first in byte order", {"users", "Users"}, "Users"},
+      {"a variant no name reaches", {"uSeRs"}, ""},
+      {"nothing at all", {}, ""},
+      {"a listing that fails half-way",
+       {"uSeRs"},
+       "",
+       failsHalfWay,
+       57,
+       "USERS: cannot list the directory: Input/output error"},
+      {"a listing that fails half-way, users there", {"uSeRs", "users"}, "users", failsHalfWay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::unique_ptr<UnchangedFileGuard>> guards;
+    for (const std::string& name : c.files) {
+      writeFile(dir.file(name), recordText(UserFields{name, 10, 1, 1, 1}));
+      guards.push_back(std::make_unique<UnchangedFileGuard>(dir.file(name)));
+    }
+    PosixUsersFile port(dir.path(), c.lister);
+    UsersFile file{port};
+    if (c.expectedName.empty()) {
+      try {
+        file.open();
+        ADD_FAILURE() << "opened " << port.openedPath();
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.number(), c.expectedError);
+        EXPECT_EQ(std::string(error.what()), c.expectedWhy);
+      }
+      EXPECT_FALSE(file.isOpen());
+      EXPECT_FALSE(fileExists(dir.file("USERS"))) << "no USERS beside a file not seen";
+      continue;
+    }
+    file.open();
+    EXPECT_EQ(port.openedPath(), dir.file(c.expectedName));
+    file.read(1);
+    ASSERT_FALSE(file.atEnd());
+    EXPECT_EQ(file.record().userName().substr(0, c.expectedName.size()), c.expectedName);
+    file.close();
+    // The printer's check finds the same file.
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file(c.expectedName).c_str(), &info), 0);
+    EXPECT_TRUE(PosixUsersFile(dir.path(), c.lister).isUsersFile(info.st_dev, info.st_ino));
     if (c.expectedName != "USERS") {
       EXPECT_FALSE(fileExists(dir.file("USERS"))) << "no second file may be created";
     }
