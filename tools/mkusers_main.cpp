@@ -23,6 +23,7 @@
 
 #include "cli/posix_working_directory.h"
 #include "cli/posix_write_all.h"
+#include "cli/shell_quote.h"
 #include "mkusers_options.h"
 #include "users_maker.h"
 
@@ -58,7 +59,7 @@ int writeOutput(const quotaman::mkusers::Options& options, const std::string& by
   }
   struct stat existing {};
   if (!options.force && ::lstat(options.outputPath.c_str(), &existing) == 0) {
-    std::cerr << "quotaman-mkusers: " << options.outputPath
+    std::cerr << "quotaman-mkusers: " << quotaman::shellQuoted(options.outputPath)
               << " exists; use --force to replace it\n";
     return 1;
   }
@@ -67,8 +68,8 @@ int writeOutput(const quotaman::mkusers::Options& options, const std::string& by
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    std::cerr << "quotaman-mkusers: cannot write beside " << options.outputPath << ": "
-              << std::strerror(errno) << "\n";
+    std::cerr << "quotaman-mkusers: cannot write beside "
+              << quotaman::shellQuoted(options.outputPath) << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   temporary = name.data();
@@ -86,8 +87,8 @@ int writeOutput(const quotaman::mkusers::Options& options, const std::string& by
   }
   if (!ok) {
     ::unlink(temporary.c_str());
-    std::cerr << "quotaman-mkusers: cannot write " << options.outputPath << ": "
-              << std::strerror(reason) << "\n";
+    std::cerr << "quotaman-mkusers: cannot write " << quotaman::shellQuoted(options.outputPath)
+              << ": " << std::strerror(reason) << "\n";
     return 1;
   }
   return 0;
@@ -121,13 +122,14 @@ int main(int argc, char** argv) {
   } else {
     std::string list;
     if (!readAll(options.listPath, list)) {
-      std::cerr << "quotaman-mkusers: cannot read " << options.listPath << "\n";
+      std::cerr << "quotaman-mkusers: cannot read " << quotaman::shellQuoted(options.listPath)
+                << "\n";
       return 1;
     }
     try {
       callers = mk::parseCallers(list);
     } catch (const mk::DescriptionError& error) {
-      std::cerr << options.listPath << ": " << error.what() << "\n";
+      std::cerr << quotaman::shellQuoted(options.listPath) << ": " << error.what() << "\n";
       return 1;
     }
   }

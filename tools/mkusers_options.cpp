@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/argument_scanner.h"
+#include "cli/shell_quote.h"
 #include "cli/version.h"
 
 namespace quotaman::mkusers {
@@ -63,7 +64,8 @@ Request parseOptions(std::span<const std::string_view> arguments) {
   for (const ArgumentScanner::Item& item : scan.items) {
     if (item.isOperand()) {
       if (!lists.empty()) {
-        return refused("unexpected argument '" + item.spelling + "': give one caller list");
+        return refused("unexpected argument " + shellQuoted(item.spelling) +
+                       ": give one caller list");
       }
       lists.push_back(item.value);
       continue;
@@ -85,8 +87,7 @@ Request parseOptions(std::span<const std::string_view> arguments) {
       case seedOption: {
         const std::optional<std::uint64_t> number = wholeNumber(item.value);
         if (!number) {
-          return refused(item.spelling + " needs a whole number, not '" + std::string(item.value) +
-                         "'");
+          return refused(item.spelling + " needs a whole number, not " + shellQuoted(item.value));
         }
         if (item.option == seedOption) {
           options.seed = *number;

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/shell_quote.h"
+
 namespace quotaman::mkusers {
 
 namespace {
@@ -90,8 +92,9 @@ std::string unescapeName(std::string_view text, int lineNumber) {
       name += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
       i += 2;
     } else {
-      throw DescriptionError(lineNumber, "unknown escape in the name: \\" + std::string(1, kind) +
-                                             " (use \\xHH, \\\\, \\| or \\s)");
+      throw DescriptionError(
+          lineNumber, "unknown escape in the name: " + shellQuoted("\\" + std::string(1, kind)) +
+                          " (use \\xHH, \\\\, \\| or \\s)");
     }
   }
   if (name.size() > userNameLength) {
@@ -106,8 +109,8 @@ int parseNumber(std::string_view text, const char* what, int low, int high, int 
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error == std::errc::invalid_argument || stop != end) {
-    throw DescriptionError(
-        lineNumber, std::string(what) + " is not a whole number: \"" + std::string(text) + "\"");
+    throw DescriptionError(lineNumber,
+                           std::string(what) + " is not a whole number: " + shellQuoted(text));
   }
   if (error == std::errc::result_out_of_range || value < low || value > high) {
     throw DescriptionError(lineNumber, std::string(what) + " " + std::string(text) +

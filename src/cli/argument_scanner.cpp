@@ -2,19 +2,15 @@
 
 #include <optional>
 
+#include "cli/shell_quote.h"
+
 namespace quotaman::ArgumentScanner {
 
 namespace {
 
-// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
-// literal added to the front of a string.
+// An argument in a message: quoted and escaped, whatever bytes it holds.
 std::string quoted(std::string_view text) {
-  std::string quotedText;
-  quotedText.reserve(text.size() + 2);
-  quotedText += '\'';
-  quotedText += text;
-  quotedText += '\'';
-  return quotedText;
+  return shellQuoted(text);
 }
 
 std::optional<std::size_t> findLong(std::span<const OptionDefinition> definitions,

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/argument_scanner.h"
+#include "cli/shell_quote.h"
 #include "cli/version.h"
 #include "console/console.h"
 #include "console/entry_rules.h"
@@ -87,7 +88,7 @@ struct Question {
 
 std::string refusalOf(const ArgumentScanner::Item& item, const Question& question,
                       std::string_view why = {}) {
-  return item.spelling + " '" + std::string(item.value) + "': " + std::string(why) +
+  return item.spelling + " " + shellQuoted(item.value) + ": " + std::string(why) +
          std::string(question.name) + " takes " + std::string(question.takes);
 }
 
@@ -224,7 +225,7 @@ std::optional<std::string> fileRequests(const FileOptions& options,
     for (std::size_t j = i + 1; j < requests.size(); ++j) {
       if (requests[i].path == requests[j].path) {
         return std::string(optionOf(requests[i].kind)) + " and " + optionOf(requests[j].kind) +
-               " '" + requests[i].path + "': one file cannot take two of them";
+               " " + shellQuoted(requests[i].path) + ": one file cannot take two of them";
       }
     }
   }
@@ -251,7 +252,7 @@ Request parse(std::span<const std::string_view> arguments) {
   };
   for (const ArgumentScanner::Item& item : scan.items) {
     if (item.isOperand()) {
-      return refused("unexpected argument '" + item.spelling + "'");
+      return refused("unexpected argument " + shellQuoted(item.spelling));
     }
     std::optional<std::string> mistake;
     switch (item.option) {
@@ -310,16 +311,16 @@ Request parse(std::span<const std::string_view> arguments) {
         files.bulletinFormat = bulletinFormatNamed(item.value);
         files.bulletinFormatSpelling = item.spelling;
         if (!files.bulletinFormat) {
-          mistake = item.spelling + " '" + std::string(item.value) +
-                    "': the bulletin's form is pcboard, ansi or plain";
+          mistake = item.spelling + " " + shellQuoted(item.value) +
+                    ": the bulletin's form is pcboard, ansi or plain";
         }
         break;
       case bulletinSortOption:
         files.bulletinOrder = bulletinOrderNamed(item.value);
         files.bulletinSortSpelling = item.spelling;
         if (!files.bulletinOrder) {
-          mistake = item.spelling + " '" + std::string(item.value) +
-                    "': the bulletin's order is report or ratio";
+          mistake = item.spelling + " " + shellQuoted(item.value) +
+                    ": the bulletin's order is report or ratio";
         }
         break;
       case csvOption:

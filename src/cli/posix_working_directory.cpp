@@ -5,14 +5,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/shell_quote.h"
+
 namespace quotaman {
 
 std::optional<std::string> enterDirectories(std::string_view program,
                                             std::span<const std::string> directories) {
   for (const std::string& directory : directories) {
     if (::chdir(directory.c_str()) != 0) {
-      return std::string(program) + ": cannot change to directory '" + directory +
-             "': " + std::strerror(errno) + "\n";
+      const int error = errno;
+      return std::string(program) + ": cannot change to directory " + shellQuoted(directory) +
+             ": " + std::strerror(error) + "\n";
     }
   }
   return std::nullopt;

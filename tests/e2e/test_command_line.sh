@@ -64,6 +64,53 @@ expect_run "of -C to a file" 2 "" \
   "quotaman: cannot change to directory '$E2E_TMP/a-file': Not a directory" \
   "$QUOTAMAN_BINARY" --directory="$E2E_TMP/a-file"
 
+# ---- Texts from outside in a message are quoted and escaped as GNU tools
+# show them: no control byte reaches standard error, and a newline in a
+# value does not break the line.
+expect_quoted() {  # what expected-stderr command...
+  local what=$1 err=$2 got=0
+  shift 2
+  "$@" >/dev/null 2>"$E2E_TMP/err" </dev/null || got=$?
+  e2e_assert_eq "$got" 2 "exit status $what"
+  if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$E2E_TMP/err"; then
+    e2e_fail "a control byte on standard error $what: $(cat -A "$E2E_TMP/err")"
+  fi
+  e2e_assert_eq "$(cat "$E2E_TMP/err")" "$err" "standard error $what"
+}
+expect_quoted "of a value that would retitle the window" \
+  "quotaman: --ratio '1'\$'\\033'']0;PWNED'\$'\\a': the ratio limit question takes a number, such as 10
+$hint" "$QUOTAMAN_BINARY" --ratio $'1\e]0;PWNED\a'
+expect_quoted "of an option that would colour the screen" "quotaman: unknown option '--'\$'\\033''[31mx'
+$hint" "$QUOTAMAN_BINARY" $'--\e[31mx'
+expect_quoted "of a directory that would clear the screen" \
+  "quotaman: cannot change to directory '/nonexist'\$'\\033''[2J': No such file or directory" \
+  "$QUOTAMAN_BINARY" -C $'/nonexist\e[2J'
+expect_quoted "of a value with a newline" \
+  "quotaman: --low 'nl'\$'\\n''nope': the LOW level question takes a number, such as 10
+$hint" "$QUOTAMAN_BINARY" --low $'nl\nnope'
+expect_quoted "of quotaman-mkusers with a seed that would clear the screen" \
+  "quotaman-mkusers: --seed needs a whole number, not '1'\$'\\033''[2J'
+Try 'quotaman-mkusers --help' for more information." "$mkusers" --seed $'1\e[2J'
+expect_quoted "of quotaman-mkusers -C to a directory with a newline" \
+  "quotaman-mkusers: cannot change to directory '$E2E_TMP/a'\$'\\n''b': No such file or directory" \
+  "$mkusers" -C "$E2E_TMP/a"$'\n'b
+
+# The same in the terminal: the window keeps its title, the screen is not
+# cleared, the message stands on its rows.
+E2E_BANNER="a line before the program"
+for argument in --ratio=$'1\e]0;PWNED\a' $'--\e[2J'; do
+  E2E_ARGS=("$argument")
+  e2e_start "$board"
+  e2e_expect_exit 2 "after $(printf '%q' "$argument")"
+  e2e_assert_eq "$(e2e_row 1)" "a line before the program" "the screen was not cleared"
+  e2e_assert_contains "$(e2e_row 2)" "quotaman: " "the message on the next row"
+  e2e_assert_contains "$(e2e_capture)" "\$'\\033'" "the ESC shown as an escape"
+  e2e_assert_not_contains "$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_title}')" PWNED \
+    "the window's title"
+done
+E2E_ARGS=()
+E2E_BANNER=
+
 # ---- -C: a printer run on the board from elsewhere; USERS and LPT1 there.
 elsewhere=$(e2e_board_dir)
 printf 'N\n\n10\n10\n20\nP\nY\n1\n' >"$E2E_TMP/keys"
