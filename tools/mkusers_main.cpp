@@ -23,7 +23,7 @@
 
 #include "cli/posix_working_directory.h"
 #include "cli/posix_write_all.h"
-#include "cli/shell_quote.h"
+#include "console/shell_quote.h"
 #include "mkusers_options.h"
 #include "users_maker.h"
 

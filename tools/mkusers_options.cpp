@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "cli/argument_scanner.h"
-#include "cli/shell_quote.h"
 #include "cli/version.h"
+#include "console/shell_quote.h"
 
 namespace quotaman::mkusers {
 

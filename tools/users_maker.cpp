@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "cli/shell_quote.h"
+#include "console/shell_quote.h"
 
 namespace quotaman::mkusers {
 

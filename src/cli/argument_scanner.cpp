@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "cli/shell_quote.h"
+#include "console/shell_quote.h"
 
 namespace quotaman::ArgumentScanner {
 

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "cli/argument_scanner.h"
-#include "cli/shell_quote.h"
 #include "cli/version.h"
 #include "console/console.h"
 #include "console/entry_rules.h"
 #include "console/run_error.h"
+#include "console/shell_quote.h"
 #include "run/settings_dialog.h"
 
 namespace quotaman::CommandLine {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/shell_quote.h"
+#include "console/shell_quote.h"
 
 namespace quotaman {
 

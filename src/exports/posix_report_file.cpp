@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "console/shell_quote.h"
+
 namespace quotaman {
 
 namespace {
@@ -41,7 +43,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 std::string quoted(const std::string& text) {
-  return "'" + text + "'";
+  return shellQuoted(text);
 }
 
 // FILE followed through its links, or why that cannot be done.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "console/shell_quote.h"
 #include "exports/csv_listing.h"
 #include "exports/json_listing.h"
 
@@ -20,7 +21,8 @@ std::string reportFileName(const ReportFileRequest& request) {
       name = "json";
       break;
   }
-  return request.toStandardOutput() ? name + " standard output" : name + " '" + request.path + "'";
+  return request.toStandardOutput() ? name + " standard output"
+                                    : name + " " + shellQuoted(request.path);
 }
 
 std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,

@@ -62,6 +62,9 @@ TEST(ReportFiles, Names) {
       {"bulletin", {ReportFileKind::Bulletin, "BLT1"}, "bulletin 'BLT1'"},
       {"csv", {ReportFileKind::Csv, "out/c.csv"}, "csv 'out/c.csv'"},
       {"json to standard output", {ReportFileKind::Json, "-"}, "json standard output"},
+      {"a name that would clear the screen",
+       {ReportFileKind::Csv, "c\x1b[2J\n.csv"},
+       "csv 'c'$'\\033''[2J'$'\\n''.csv'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

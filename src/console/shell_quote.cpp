@@ -1,4 +1,4 @@
-#include "cli/shell_quote.h"
+#include "console/shell_quote.h"
 
 #include <locale.h>
 #include <wctype.h>
