@@ -98,11 +98,13 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
                       quotaman::TerminalSession& session, quotaman::ReportFiles* files) {
   Ending ending{exitFailed, {}};
   std::string failure;
+  std::string inputEndedAt;
   try {
     quotaman::RunDriver(console, usersFile, files).run();
   } catch (const quotaman::ProgramEnd& programEnd) {
     ending.exitStatus = programEnd.exitStatus;
     failure = programEnd.failure;
+    inputEndedAt = programEnd.inputEndedAt;
   } catch (const quotaman::TextOutputFailure&) {
     // The display keeps the failure; it is said below.
   } catch (const std::exception& unexpected) {
@@ -112,6 +114,7 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   session.end(console.screen());
   if (const int textErrno = session.textFailureErrno(); textErrno != 0) {
     ending = {exitFailed, outputFailure(textErrno)};
+    inputEndedAt.clear();  // the output's failure is the one to tell
   }
   if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
     ending.errorLines += programLine(failure);
@@ -123,6 +126,15 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
     for (const std::string& line : files->failures()) {
       ending.errorLines += programLine(line);
     }
+  }
+  // Said wherever standard error is, as no screen says why the run stopped;
+  // on the screen's own terminal on a line of its own, below the prompt.
+  if (!inputEndedAt.empty()) {
+    if (quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
+      ending.errorLines += "\n";
+    }
+    ending.errorLines +=
+        programLine("the input ended at \"" + inputEndedAt + "\"; the report is not complete");
   }
   return ending;
 }

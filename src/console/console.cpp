@@ -39,7 +39,7 @@ ErrorNumber printerErrorNumber(PrinterStatus status) {
   return ErrorNumber::printerTimeOut;
 }
 
-// " 19 " as "19".
+// " 19 " as "19": the blanks at both ends cut.
 std::string_view trimmed(std::string_view form) {
   const std::size_t first = form.find_first_not_of(' ');
   const std::size_t last = form.find_last_not_of(' ');
@@ -260,22 +260,28 @@ void Console::setPrinterWidth(std::string_view deviceName, int width) {
 
 // ---- Entries ---------------------------------------------------------------
 
-std::string Console::inputText(std::string_view prompt, PromptForm form) {
-  return textEntryRule(readPromptedEntry(prompt, form));
+std::string Console::inputText(std::string_view prompt, PromptForm form,
+                               std::string_view waitName) {
+  return textEntryRule(readPromptedEntry(prompt, form, waitName));
 }
 
 float Console::inputNumber(std::string_view prompt, PromptForm form) {
   return numberEntryRule(readPromptedEntry(prompt, form));
 }
 
-std::string Console::readPromptedEntry(std::string_view prompt, PromptForm form) {
+std::string Console::readPromptedEntry(std::string_view prompt, PromptForm form,
+                                       std::string_view waitName) {
   flushPrinter();
   writeRaw(prompt);
   if (form == PromptForm::Question) {
     writeRaw("? ");
   }
+  std::string shownName(waitName.empty() ? prompt : waitName);
+  if (waitName.empty() && form == PromptForm::Question) {
+    shownName += '?';
+  }
   ports_.keyboard.entryBegins(prompt);
-  std::string entry = readEntry();
+  std::string entry = readEntry(trimmed(shownName));
   if (form != PromptForm::SameLine) {
     screen_.endLine();
   }
@@ -283,7 +289,7 @@ std::string Console::readPromptedEntry(std::string_view prompt, PromptForm form)
   return entry;
 }
 
-std::string Console::readEntry() {
+std::string Console::readEntry(std::string_view waitName) {
   std::string entry;
   auto eraseLast = [&] {
     entry.pop_back();
@@ -314,6 +320,8 @@ std::string Console::readEntry() {
         return entry;
       case KeyKind::Break:
         endOnBreak();
+      case KeyKind::InputEnd:
+        endOnInputEnd(std::string(waitName));
       case KeyKind::Other:
         break;
     }
@@ -333,12 +341,24 @@ void Console::endOnBreak() {
   normalEnd(exitCompleted);
 }
 
-void Console::normalEnd(int exitStatus, std::string failure) {
+// The keys ran out: the run ends as Ctrl-Break ends it, the screen and the
+// printer exactly as they are, but it is not a finished one.
+void Console::endOnInputEnd(std::string waitName) {
+  ports_.keyboard.discardTypeAhead();
+  finishOutput();
+  throw ProgramEnd{exitFailed, {}, std::move(waitName)};
+}
+
+void Console::finishOutput() {
   flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
   ports_.tones.drain();
   ports_.printer.close();
   ports_.display.present(screen_, DrawReason::Wait);
+}
+
+void Console::normalEnd(int exitStatus, std::string failure) {
+  finishOutput();
   throw ProgramEnd{exitStatus, std::move(failure)};
 }
 

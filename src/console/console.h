@@ -90,7 +90,12 @@ class Console {
   void beforePrinterWait();
 
   // ---- Entries -----------------------------------------------------------
-  std::string inputText(std::string_view prompt, PromptForm form);
+  // When the keys from a file or pipe run out during an entry, the program
+  // ends (the normal end, with the failed-run status) and the ProgramEnd
+  // names the wait: `waitName` when given (for a prompt that is blank, such
+  // as a page's), otherwise the prompt as shown, "? " included for the
+  // question form, without the blanks at its ends.
+  std::string inputText(std::string_view prompt, PromptForm form, std::string_view waitName = {});
   float inputNumber(std::string_view prompt, PromptForm form);
 
   // ---- Ends --------------------------------------------------------------
@@ -111,6 +116,9 @@ class Console {
   // A pending Ctrl-Break ends the program at the next item or key wait.
   void honourBreak();
   [[noreturn]] void endOnBreak();
+  [[noreturn]] void endOnInputEnd(std::string waitName);
+  // Flushes, plays out and closes what normalEnd does, before it throws.
+  void finishOutput();
   void writeItem(OutputDevice device, std::string_view bytes);
   void writeScreenItem(std::string_view bytes);
   void writePrinterItem(std::string_view bytes);
@@ -118,8 +126,9 @@ class Console {
   std::size_t wholePrinterLinesBytes() const;
   void sendPrinterBytes(std::size_t length);
   void writeRaw(std::string_view bytes);  // at the cursor, no line-width rule
-  std::string readEntry();
-  std::string readPromptedEntry(std::string_view prompt, PromptForm form);
+  std::string readEntry(std::string_view waitName);
+  std::string readPromptedEntry(std::string_view prompt, PromptForm form,
+                                std::string_view waitName = {});
 
   ConsolePorts ports_;
   PcScreen screen_;

@@ -37,8 +37,10 @@ enum class KeyKind {
   Backspace,
   Left,
   Escape,
-  Other,  // any other key: ignored by the line editor
-  Break,  // Ctrl-Break was noted (or the input ended): the program must end
+  Other,     // any other key: ignored by the line editor
+  Break,     // Ctrl-Break was noted: the program must end
+  InputEnd,  // the keys from a file or pipe ran out: the program must end,
+             // its run unfinished
 };
 
 struct Key {
@@ -51,7 +53,9 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   // Waits for the next key, type-ahead first. Returns KeyKind::Break at once
-  // when Ctrl-Break is pending or arrives during the wait.
+  // when Ctrl-Break is pending or arrives during the wait, and
+  // KeyKind::InputEnd, at this wait and every later one, once keys that come
+  // from a file or a pipe have run out.
   virtual Key waitKey() = 0;
   // True once Ctrl-Break has been pressed; it stays noted.
   virtual bool breakPending() = 0;

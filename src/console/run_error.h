@@ -51,9 +51,14 @@ struct ProgramEnd {
   // "error 19 at 5196: LPT1: No space left on device"; empty after a
   // complete run and after Ctrl-Break.
   std::string failure = {};
+  // The wait at which the keys from a file or pipe ran out, as the screen
+  // names it ("Are these choices correct (Y or N ) ?"); empty unless they
+  // did. Such a run is unfinished, whoever reads its status.
+  std::string inputEndedAt = {};
 };
 
-// Exit statuses. A run that ended in the error trap is a failed run.
+// Exit statuses. A run that ended in the error trap is a failed run, and so
+// is one whose keys ran out before it ended.
 inline constexpr int exitCompleted = 0;
 inline constexpr int exitFailed = 1;
 

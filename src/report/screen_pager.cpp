@@ -1,5 +1,6 @@
 #include "report/screen_pager.h"
 
+#include "console/number_form.h"
 #include "report/report_header.h"
 
 namespace quotaman {
@@ -16,7 +17,10 @@ void ScreenPager::pageHeader(const ReportOutput& output) {
     console.nextZone();
     console.printNumber(OutputDevice::Screen, counters.screenPage);
     console.endLine(OutputDevice::Screen);
-    console.inputText(pagePrompt, PromptForm::SameLine);
+    // The prompt itself is a blank: a wait that must be named is named by
+    // the line above it, its number without the gap of the print zone.
+    console.inputText(pagePrompt, PromptForm::SameLine,
+                      "Press ENTER for page no." + numberForm(counters.screenPage));
   }
   console.clearScreen();
 

@@ -35,7 +35,9 @@ Key TerminalKeyboard::waitKey() {
       if (const auto key = decoder_.next()) {
         return *key;
       }
-      return Key{KeyKind::Break, 0};
+      // A file or pipe of keys that ran out leaves the run unfinished; a
+      // terminal gone has ended the program already (onTerminalGone).
+      return Key{inputIsTerminal_ ? KeyKind::Break : KeyKind::InputEnd, 0};
     }
     if (mayReadInput()) {
       pollOnce();

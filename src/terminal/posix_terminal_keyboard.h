@@ -11,9 +11,9 @@
 // is noted at the next item printed all the same; Ctrl-Z and Ctrl-\ read
 // there suspend and quit through their hooks. When stdin is no terminal (a
 // file or pipe of keys), those bytes are keys like any other, and the end of
-// the input acts as Ctrl-Break at the first wait that finds no key left, so
-// a script that runs out cannot leave the program hanging. A terminal that
-// goes away ends the program at once.
+// the input is KeyKind::InputEnd at the first wait that finds no key left
+// (and every one after), so a script that runs out cannot leave the program
+// hanging. A terminal that goes away ends the program at once.
 //
 // In the background a wait for a key reads nothing from the terminal (that
 // would stop the program): it waits for the foreground, woken by the SIGCONT

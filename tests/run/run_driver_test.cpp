@@ -342,5 +342,74 @@ TEST(RunDriver, CtrlBreakDuringTheScanEndsAtTheNextItem) {
   EXPECT_EQ(rig.tones.drains(), 1) << "the normal end played out the tones";
 }
 
+// Keys from a file that run out at each kind of wait: the run ends exactly
+// as Ctrl-Break pressed at that wait ends it (the same screen, printer bytes
+// and tones), but with the failed-run status and the wait named, since
+// nobody stopped it and the report is not complete.
+TEST(RunDriver, TheEndOfTheKeysAtEachWaitEndsTheRunUnfinished) {
+  // 35 violators: three screen pages of 15, 15 and 5.
+  const std::vector<UserFields> callers(35, UserFields{"VICTOR VIOLATOR", 10, 1, 1, 50});
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // typed before the keys end
+    std::string waitName;
+  };
+  const std::vector<std::string> dialog = {"N", "", "10", "10", "20", "B", "Y", "1"};
+  const auto first = [&](std::size_t count) {
+    return std::vector<std::string>(dialog.begin(), dialog.begin() + static_cast<long>(count));
+  };
+  const auto then = [](std::vector<std::string> lines, std::vector<std::string> more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {"the colour question", {}, "Do you want color (Y or N) ?"},
+      {"the colour question asked again", {"x"}, "Do you want color (Y or N) ?"},
+      {"the title screen", first(1), "Press ENTER to continue"},
+      {"the ratio limit question", first(2),
+       "example:  entering a 10 trasnlates to a 10:1 ratio ?"},
+      {"the LOW level question", first(3),
+       "example: this user level is restricted from downloading ?"},
+      {"the NEW level question", first(4),
+       "example: this user level has limited access until they upload?"},
+      {"the output question", first(5), "Do you want output to Printer, Screen, or Both (P,S,B) ?"},
+      {"the summary", first(6), "Are these choices correct (Y or N ) ?"},
+      {"the colour question after a rejected summary", then(first(6), {"n"}),
+       "Do you want color (Y or N) ?"},
+      {"the report menu", first(7), "ENTER YOUR SELECTION  (1,2,3) ?"},
+      {"the prompt for page 2", first(8), "Press ENTER for page no. 2"},
+      {"the prompt for page 3", then(first(8), {""}), "Press ENTER for page no. 3"},
+      {"the trailer", then(first(8), {"", ""}), "press ENTER to continue?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunRig cut(callers);
+    RunRig stopped(callers);
+    for (const std::string& line : c.lines) {
+      cut.keyboard.typeLine(line);
+      stopped.keyboard.typeLine(line);
+    }
+    cut.keyboard.endInput();
+    stopped.keyboard.pressBreak();
+    std::optional<ProgramEnd> cutEnd;
+    try {
+      cut.driver.run();
+    } catch (const ProgramEnd& end) {
+      cutEnd = end;
+    }
+    ASSERT_TRUE(cutEnd.has_value()) << "the run ended";
+    EXPECT_FALSE(cut.board.isOpen());
+    EXPECT_EQ(cutEnd->exitStatus, exitFailed);
+    EXPECT_EQ(cutEnd->inputEndedAt, c.waitName);
+    EXPECT_EQ(cutEnd->failure, "");
+    EXPECT_EQ(stopped.runToEnd(), exitCompleted) << "Ctrl-Break at the same wait";
+    EXPECT_EQ(screenText(cut.console.screen()), screenText(stopped.console.screen()));
+    EXPECT_EQ(cut.printer.bytes(), stopped.printer.bytes());
+    EXPECT_EQ(cut.printer.closes(), 1);
+    EXPECT_EQ(cut.tones.tones(), stopped.tones.tones());
+    EXPECT_EQ(cut.tones.drains(), 1) << "the tones played out, as at every end";
+  }
+}
+
 }  // namespace
 }  // namespace quotaman

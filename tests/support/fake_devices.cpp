@@ -30,6 +30,9 @@ Key ScriptedKeyboard::waitKey() {
   if (breakPending_) {
     return Key{KeyKind::Break, 0};
   }
+  if (inputEnded_) {
+    return Key{KeyKind::InputEnd, 0};
+  }
   if (keys_.empty()) {
     if (failWhenExhausted_) {
       ADD_FAILURE() << "the program waited for a key after the script ran out";
@@ -41,6 +44,10 @@ Key ScriptedKeyboard::waitKey() {
   keys_.pop_front();
   if (key.kind == KeyKind::Break) {
     breakPending_ = true;
+  }
+  if (key.kind == KeyKind::InputEnd) {
+    inputEnded_ = true;
+    keys_.clear();
   }
   return key;
 }

@@ -27,6 +27,9 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard& press(KeyKind kind) { return press(Key{kind, 0}); }
   // Ctrl-Break noted when the script reaches this point (at a key wait).
   ScriptedKeyboard& pressBreak() { return press(KeyKind::Break); }
+  // The keys end here, as a file of keys ends: this wait and every later
+  // one get KeyKind::InputEnd.
+  ScriptedKeyboard& endInput() { return press(KeyKind::InputEnd); }
   // Ctrl-Break noted right now, as if pressed while the program prints.
   void noteBreak() { breakPending_ = true; }
   // When the script runs out the keyboard reports a Break so that the run
@@ -43,6 +46,7 @@ class ScriptedKeyboard : public Keyboard {
  private:
   std::deque<Key> keys_;
   bool breakPending_ = false;
+  bool inputEnded_ = false;
   bool failWhenExhausted_ = true;
   int waits_ = 0;
 };

@@ -32,6 +32,9 @@ inline void PrintTo(const Key& key, std::ostream* out) {
     case KeyKind::Break:
       *out << "Break";
       return;
+    case KeyKind::InputEnd:
+      *out << "InputEnd";
+      return;
   }
 }
 
@@ -46,6 +49,7 @@ inline const Key left{KeyKind::Left, 0};
 inline const Key escape{KeyKind::Escape, 0};
 inline const Key other{KeyKind::Other, 0};
 inline const Key breakKey{KeyKind::Break, 0};
+inline const Key inputEnd{KeyKind::InputEnd, 0};
 
 }  // namespace testing::keys
 

@@ -60,13 +60,13 @@ class PipeKeyboard : public ::testing::Test {
                               .onTerminalGone = [this] { ++terminalGone_; }}};
 };
 
-TEST_F(PipeKeyboard, KeysComeInOrderAndTheEndOfInputActsAsBreak) {
+TEST_F(PipeKeyboard, KeysComeInOrderAndTheEndOfInputEndsTheRunUnfinished) {
   type("ab\x1b[D\r\n");
   type("c\r");
   endInput();
   EXPECT_EQ(waitKeys(7),
-            (std::vector<Key>{chr('a'), chr('b'), left, enter, chr('c'), enter, breakKey}));
-  EXPECT_EQ(keyboard_.waitKey(), breakKey) << "every later wait too";
+            (std::vector<Key>{chr('a'), chr('b'), left, enter, chr('c'), enter, inputEnd}));
+  EXPECT_EQ(keyboard_.waitKey(), inputEnd) << "every later wait too";
   EXPECT_FALSE(keyboard_.breakPending()) << "the end of input is no Ctrl-Break for output";
   EXPECT_EQ(terminalGone_, 0) << "a file that ends is no lost terminal";
 }
@@ -74,7 +74,14 @@ TEST_F(PipeKeyboard, KeysComeInOrderAndTheEndOfInputActsAsBreak) {
 TEST_F(PipeKeyboard, EscAtTheEndOfInputIsTheEscKey) {
   type("x\x1b");
   endInput();
-  EXPECT_EQ(waitKeys(3), (std::vector<Key>{chr('x'), escape, breakKey}));
+  EXPECT_EQ(waitKeys(3), (std::vector<Key>{chr('x'), escape, inputEnd}));
+}
+
+TEST_F(PipeKeyboard, CtrlBreakAfterTheEndOfInputIsCtrlBreak) {
+  endInput();
+  EXPECT_EQ(keyboard_.waitKey(), inputEnd);
+  notes_.noteBreak();
+  EXPECT_EQ(keyboard_.waitKey(), breakKey) << "the sysop stopped it: a stopped run, not a cut one";
 }
 
 TEST_F(PipeKeyboard, NotedBreakComesBeforeTypedAheadKeysAndStays) {
@@ -104,7 +111,7 @@ TEST_F(PipeKeyboard, DiscardDropsTheKeysTypedAhead) {
   keyboard_.discardTypeAhead();
   type("z");
   endInput();
-  EXPECT_EQ(waitKeys(2), (std::vector<Key>{chr('z'), breakKey}));
+  EXPECT_EQ(waitKeys(2), (std::vector<Key>{chr('z'), inputEnd}));
 }
 
 TEST_F(PipeKeyboard, ControlBytesFromAFileAreKeysLikeAnyOther) {
