@@ -45,10 +45,10 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
   return value;
 }
 
-Request refused(std::string_view mistake) {
+Request refused(std::string_view mistake, std::string_view suggestion = {}) {
   Request request;
   request.action = Action::Refuse;
-  request.refusal = ArgumentScanner::refusal(programName, mistake);
+  request.refusal = ArgumentScanner::refusal(programName, mistake, suggestion);
   return request;
 }
 
@@ -109,7 +109,7 @@ Request parseOptions(std::span<const std::string_view> arguments) {
     }
   }
   if (!scan.mistake.empty()) {
-    return refused(scan.mistake);
+    return refused(scan.mistake, scan.suggestion);
   }
   if (options.randomCount && !lists.empty()) {
     return refused("give a caller list or --random, not both");

@@ -1,6 +1,8 @@
 #include "cli/argument_scanner.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "console/shell_quote.h"
 
@@ -21,6 +23,27 @@ std::optional<std::size_t> findLong(std::span<const OptionDefinition> definition
     }
   }
   return std::nullopt;
+}
+
+// The defined long name nearest to an unknown one, when it is at most two
+// edits away and the edits do not make up the whole of what was typed
+// ("--ab" is no "--low"); of two as near, the first defined.
+std::optional<std::string_view> nearestLong(std::span<const OptionDefinition> definitions,
+                                            std::string_view name) {
+  constexpr std::size_t mostEdits = 2;
+  std::optional<std::string_view> nearest;
+  std::size_t nearestEdits = mostEdits + 1;
+  for (const OptionDefinition& definition : definitions) {
+    if (definition.longName.empty()) {
+      continue;
+    }
+    const std::size_t edits = editDistance(name, definition.longName);
+    if (edits < nearestEdits && edits < name.size()) {
+      nearest = definition.longName;
+      nearestEdits = edits;
+    }
+  }
+  return nearest;
 }
 
 std::optional<std::size_t> findShort(std::span<const OptionDefinition> definitions, char name) {
@@ -62,6 +85,9 @@ class Scanner {
     const std::optional<std::size_t> option = findLong(definitions_, spelling.substr(2));
     if (!option) {
       result_.mistake = "unknown option " + quoted(argument);
+      if (const auto nearest = nearestLong(definitions_, spelling.substr(2))) {
+        result_.suggestion = "--" + std::string(*nearest);
+      }
       return;
     }
     if (equals != std::string_view::npos) {
@@ -123,9 +149,40 @@ Scan scan(std::span<const std::string_view> arguments,
   return Scanner(arguments, definitions).run();
 }
 
-std::string refusal(std::string_view program, std::string_view mistake) {
+std::size_t editDistance(std::string_view from, std::string_view to) {
+  // The optimal string alignment distance, by rows of the usual table:
+  // row i holds the edits that make the first i characters of `from` into
+  // each beginning of `to`; a swap looks back two rows.
+  const std::size_t width = to.size() + 1;
+  std::vector<std::size_t> beforeLast(width), last(width), current(width);
+  for (std::size_t j = 0; j < width; ++j) {
+    last[j] = j;
+  }
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    current[0] = i;
+    for (std::size_t j = 1; j < width; ++j) {
+      const std::size_t replace = last[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1);
+      current[j] = std::min({last[j] + 1, current[j - 1] + 1, replace});
+      if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+        current[j] = std::min(current[j], beforeLast[j - 2] + 1);
+      }
+    }
+    std::swap(beforeLast, last);
+    std::swap(last, current);
+  }
+  return last[to.size()];
+}
+
+std::string refusal(std::string_view program, std::string_view mistake,
+                    std::string_view suggestion) {
   const std::string name(program);
-  return name + ": " + std::string(mistake) + "\nTry '" + name + " --help' for more information.\n";
+  std::string lines = name + ": " + std::string(mistake) + "\n";
+  if (!suggestion.empty()) {
+    lines += "Did you mean ";
+    lines += quoted(suggestion);
+    lines += "?\n";
+  }
+  return lines + "Try '" + name + " --help' for more information.\n";
 }
 
 }  // namespace quotaman::ArgumentScanner

@@ -2,8 +2,10 @@
 // getopt_long): long options "--name" and "--name=value", short options
 // "-x", clustered "-xy", with a value attached ("-Cdir") or in the next
 // argument ("-C dir"); "--" ends the options, and a lone "-" is an operand.
-// Long names are matched whole, never by a prefix. Pure: the arguments come
-// in as text and the options, operands and the first mistake come out.
+// Long names are matched whole, never by a prefix; an unknown long name one
+// or two edits from a real one (a letter added, dropped or changed, or two
+// swapped) is named as the likely meaning. Pure: the arguments come in as
+// text and the options, operands and the first mistake come out.
 #pragma once
 
 #include <cstddef>
@@ -34,13 +36,22 @@ struct Item {
 struct Scan {
   std::vector<Item> items;  // everything before the first mistake
   std::string mistake;      // "unknown option '--x'"; empty when there is none
+  // For an unknown long option near a real one, that one ("--ratio");
+  // otherwise empty.
+  std::string suggestion;
 };
 
 Scan scan(std::span<const std::string_view> arguments,
           std::span<const OptionDefinition> definitions);
 
-// The two lines a program writes on standard error for a mistake on its
-// command line: "quotaman: unknown option '--x'" and the hint to --help.
-std::string refusal(std::string_view program, std::string_view mistake);
+// How many edits make one text the other: characters inserted, deleted or
+// replaced, and two neighbours swapped, each one edit.
+std::size_t editDistance(std::string_view from, std::string_view to);
+
+// The lines a program writes on standard error for a mistake on its command
+// line: "quotaman: unknown option '--x'", then, given a suggestion, "Did you
+// mean '--ratio'?", and the hint to --help.
+std::string refusal(std::string_view program, std::string_view mistake,
+                    std::string_view suggestion = {});
 
 }  // namespace quotaman::ArgumentScanner

@@ -35,9 +35,11 @@ enum OptionIndex : std::size_t {
   bulletinSortOption,
   csvOption,
   jsonOption,
+  colourOption,
+  quietOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 17> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 19> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -55,6 +57,10 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 17> optionDefinitions = 
     {"bulletin-sort", 0, true},
     {"csv", 0, true},
     {"json", 0, true},
+    // The spelling of the screen's own texts ("COLOR mode") is the option's;
+    // the manual's prose spells it the other way, which is taken as well.
+    {"colour", 0, false},
+    {"quiet", 'q', false},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -63,10 +69,10 @@ std::string letter(char answer) {
   return std::string(1, answer);
 }
 
-Request refused(std::string_view mistake) {
+Request refused(std::string_view mistake, std::string_view suggestion = {}) {
   Request request;
   request.action = Action::Refuse;
-  request.refusal = ArgumentScanner::refusal(programName, mistake);
+  request.refusal = ArgumentScanner::refusal(programName, mistake, suggestion);
   return request;
 }
 
@@ -266,6 +272,7 @@ Request parse(std::span<const std::string_view> arguments) {
         versionAsked = true;
         break;
       case colorOption:
+      case colourOption:
         answers.color = letter('Y');
         break;
       case monoOption:
@@ -331,6 +338,9 @@ Request parse(std::span<const std::string_view> arguments) {
         mistake = fileMistake(item);
         files.json = std::string(item.value);
         break;
+      case quietOption:
+        request.quiet = true;
+        break;
       default:
         break;
     }
@@ -339,7 +349,7 @@ Request parse(std::span<const std::string_view> arguments) {
     }
   }
   if (!scan.mistake.empty()) {
-    return refused(scan.mistake);
+    return refused(scan.mistake, scan.suggestion);
   }
   if (const auto mistake = fileRequests(files, request.files)) {
     return refused(*mistake);
@@ -369,15 +379,15 @@ std::string usage() {
          "      --yes            answer Y to the summary's question\n"
          "      --report WHICH   1, 2 or 3 (violators, low, new)\n"
          "      --pages          press ENTER at every page and at the end\n"
+         "  -q, --quiet          in plain text, the report alone: no dialog, no screens\n"
          "      --bulletin FILE  the report's callers as a display file for the board\n"
          "      --bulletin-format pcboard|ansi|plain, --bulletin-sort report|ratio\n"
          "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
          "  -h, --help, --version  show this help or the version and exit\n"
-         "Questions without an option are asked. Output that is no terminal gets\n"
-         "the screens as plain text.\n"
+         "Questions without an option are asked; --colour is --color. Output that\n"
+         "is no terminal gets the screens as plain text.\n"
          "\n"
-         "Files, in the current directory: USERS, the board's user file (read,\n"
-         "never changed), and LPT1, the printer (the report is appended to it).\n"
+         "Files in the directory: USERS, never changed; LPT1, the printer, appended to.\n"
          "Keys: ENTER ends an answer, Backspace or Left arrow rubs out a character,\n"
          "Esc the whole answer, Ctrl-C ends the program.\n"
          "The manual: man quotaman\n";

@@ -30,6 +30,9 @@ struct Request {
   // The files written beside the report (--bulletin, --csv, --json), in
   // that order; no two of them have the same name.
   std::vector<ReportFileRequest> files;
+  // -q: the plain text of a standard output that is no terminal holds the
+  // report alone (page headers, detail lines, the count line).
+  bool quiet = false;
   // For Refuse: the lines for standard error.
   std::string refusal;
 };

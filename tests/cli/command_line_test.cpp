@@ -15,6 +15,13 @@ std::string hinted(const std::string& line) {
   return "quotaman: " + line + "\nTry 'quotaman --help' for more information.\n";
 }
 
+// The refusal of an option near a real one: the likely meaning on the line
+// before the hint.
+std::string suggested(const std::string& line, const std::string& meant) {
+  return "quotaman: " + line + "\nDid you mean '" + meant +
+         "'?\nTry 'quotaman --help' for more information.\n";
+}
+
 TEST(CommandLine, ReadsEachOptionAndRefusesEveryMistake) {
   struct Case {
     const char* name;
@@ -42,10 +49,66 @@ TEST(CommandLine, ReadsEachOptionAndRefusesEveryMistake) {
       {"--version beside -C", {"-C", "x", "--version"}, Action::ShowVersion, {"x"}, ""},
       {"an unknown long option", {"--x"}, Action::Refuse, {}, hinted("unknown option '--x'")},
       {"an unknown long option with a value",
+       {"--colours=y"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--colours=y'", "--colour")},
+      {"--colour takes no value, as --color takes none",
        {"--colour=y"},
        Action::Refuse,
        {},
-       hinted("unknown option '--colour=y'")},
+       hinted("option '--colour' takes no value")},
+      {"--quiet takes no value",
+       {"--quiet=yes"},
+       Action::Refuse,
+       {},
+       hinted("option '--quiet' takes no value")},
+      {"-q in a cluster", {"-qh"}, Action::ShowUsage, {}, ""},
+      {"a letter dropped",
+       {"--rat", "10"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--rat'", "--ratio")},
+      {"two letters swapped",
+       {"--ratoi=10"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--ratoi=10'", "--ratio")},
+      {"a letter changed",
+       {"--outpit", "S"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--outpit'", "--output")},
+      {"a letter added",
+       {"--quieter"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--quieter'", "--quiet")},
+      {"the case of a letter",
+       {"--Yes"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--Yes'", "--yes")},
+      {"two edits",
+       {"--vresoin"},
+       Action::Refuse,
+       {},
+       suggested("unknown option '--vresoin'", "--version")},
+      {"three edits: no suggestion",
+       {"--lowest", "1"},
+       Action::Refuse,
+       {},
+       hinted("unknown option '--lowest'")},
+      {"nothing in common with a short name: no suggestion",
+       {"--ab"},
+       Action::Refuse,
+       {},
+       hinted("unknown option '--ab'")},
+      {"a short option gets no suggestion",
+       {"-Q"},
+       Action::Refuse,
+       {},
+       hinted("unknown option '-Q'")},
       {"no prefix of a long option",
        {"--dir", "x"},
        Action::Refuse,
@@ -128,6 +191,12 @@ TEST(CommandLine, ReadsEachAnswerAsItIsTyped) {
       {"none", {}, {}},
       {"--color", {"--color"}, with([](PresetAnswers& a) { a.color = "Y"; })},
       {"--mono", {"--mono"}, with([](PresetAnswers& a) { a.color = "N"; })},
+      {"--colour, as the manual spells it", {"--colour"}, with([](PresetAnswers& a) {
+         a.color = "Y";
+       })},
+      {"--colour after --mono", {"--mono", "--colour"}, with([](PresetAnswers& a) {
+         a.color = "Y";
+       })},
       {"the last of two answers counts", {"--color", "--mono"}, with([](PresetAnswers& a) {
          a.color = "N";
        })},
@@ -241,6 +310,32 @@ TEST(CommandLine, RefusesAnAnswerTheDialogWouldNotTakeAsGiven) {
   }
 }
 
+// -q asks for the report alone and answers no question.
+TEST(CommandLine, QuietIsReadInEachSpellingAndAnswersNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {"not given", {"--mono"}, false},
+      {"--quiet", {"--quiet"}, true},
+      {"-q", {"-q"}, true},
+      {"-q clustered with -C", {"-qC", "/srv/bbs"}, true},
+      {"-q beside the answers",
+       {"--mono", "--ratio", "10", "-q", "--low", "10", "--new", "20", "--output", "printer",
+        "--yes", "--report", "1"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Request request = parse(c.arguments);
+    ASSERT_EQ(request.action, Action::Run) << request.refusal;
+    EXPECT_EQ(request.quiet, c.quiet);
+  }
+  EXPECT_TRUE(parse(std::vector<std::string_view>{"-q"}).answers == PresetAnswers{});
+}
+
 TEST(CommandLine, PagesArePressedWhenAskedOrWhenNoOneCouldPressThem) {
   PresetAnswers every;
   every.color = "N";
@@ -273,8 +368,8 @@ TEST(CommandLine, PagesArePressedWhenAskedOrWhenNoOneCouldPressThem) {
 TEST(CommandLine, UsageNamesTheOptionsTheFilesTheKeysAndTheManual) {
   const std::string text = usage();
   for (const char* word :
-       {"usage: quotaman", "-C, --directory DIR", "-h, --help", "--version", "USERS", "LPT1",
-        "ENTER", "Backspace", "Esc", "Ctrl-C", "man quotaman"}) {
+       {"usage: quotaman", "-C, --directory DIR", "-h, --help", "--version", "--colour",
+        "-q, --quiet", "USERS", "LPT1", "ENTER", "Backspace", "Esc", "Ctrl-C", "man quotaman"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(text.find(word), std::string::npos);
   }

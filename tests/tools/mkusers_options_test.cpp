@@ -62,6 +62,12 @@ TEST(MkusersOptions, ReadsEachOptionAndRefusesEveryMistake) {
       {"--help", {"-h"}, Action::ShowUsage, {}, ""},
       {"--version", {"--version"}, Action::ShowVersion, {}, ""},
       {"an unknown option", {"--x"}, Action::Refuse, {}, hinted("unknown option '--x'")},
+      {"an option near a real one",
+       {"--forse"},
+       Action::Refuse,
+       {},
+       "quotaman-mkusers: unknown option '--forse'\nDid you mean '--force'?\n"
+       "Try 'quotaman-mkusers --help' for more information.\n"},
       {"-o without its path", {"-o"}, Action::Refuse, {}, hinted("option '-o' needs a value")},
       {"--random not a number",
        {"--random", "5x"},
