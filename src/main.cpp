@@ -172,10 +172,11 @@ std::optional<std::string> reportFilesRefusal(const std::vector<quotaman::Report
 }
 
 // The screen on the terminal, or as plain text when standard output is no
-// terminal, or hidden when standard output carries a file of the report;
-// the answers given by the options typed at their questions.
+// terminal (with -q the report alone), or hidden when standard output
+// carries a file of the report; the answers given by the options typed at
+// their questions.
 Ending runOnTerminal(quotaman::PresetAnswers answers,
-                     const std::vector<quotaman::ReportFileRequest>& files) {
+                     const std::vector<quotaman::ReportFileRequest>& files, bool quiet) {
   const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
@@ -204,9 +205,11 @@ Ending runOnTerminal(quotaman::PresetAnswers answers,
   }
   quotaman::SystemClock clock;
 
-  quotaman::TerminalSession session(outputIsTerminal     ? quotaman::ScreenOutput::Terminal
-                                    : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
-                                                         : quotaman::ScreenOutput::PlainText);
+  quotaman::TerminalSession session(
+      outputIsTerminal     ? quotaman::ScreenOutput::Terminal
+      : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
+                           : quotaman::ScreenOutput::PlainText,
+      quiet ? quotaman::TranscriptRows::ReportOnly : quotaman::TranscriptRows::Every);
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });
   printer.watchBreak(keys);
@@ -267,7 +270,7 @@ Ending programEnding(int argc, char** argv) {
     return {CommandLine::exitRefused, *failure};
   }
   try {
-    return runOnTerminal(request.answers, request.files);
+    return runOnTerminal(request.answers, request.files, request.quiet);
   } catch (const std::exception& failure) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());

@@ -65,6 +65,9 @@ class Console {
   void keyLineOff() {}
   // Foreground 0 to 31 (16 and up blink), background 0 to 15 (taken mod 8).
   void setColors(int foreground, int background);
+  // Whether the screen items from now on are the report itself (ReportLines
+  // below sets it for a stretch of the report).
+  void setScreenText(ScreenText text) { screen_.setText(text); }
 
   // ---- Tones -------------------------------------------------------------
   void beep();
@@ -141,6 +144,22 @@ class Console {
   // what is held back is sent before the clock is read, so that a slow
   // printer's header shows the time it is printed at.
   bool printerHasWaited_ = false;
+};
+
+// While one lives, the screen items are the report's own lines (its page
+// header, a detail line, the count line); the dialog's again once it goes,
+// also when a failure or the end of the program unwinds through it.
+class ReportLines {
+ public:
+  explicit ReportLines(Console& console) : console_(console) {
+    console_.setScreenText(ScreenText::Report);
+  }
+  ~ReportLines() { console_.setScreenText(ScreenText::Dialog); }
+  ReportLines(const ReportLines&) = delete;
+  ReportLines& operator=(const ReportLines&) = delete;
+
+ private:
+  Console& console_;
 };
 
 }  // namespace quotaman

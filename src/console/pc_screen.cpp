@@ -10,6 +10,7 @@ PcScreen::PcScreen() {
 
 void PcScreen::putCharacter(std::uint8_t character) {
   cells_[index(cursorRow_, cursorColumn_)] = Cell{character, attribute_};
+  markRow();
   ++revision_;
   if (cursorColumn_ < screenColumns) {
     ++cursorColumn_;
@@ -19,6 +20,7 @@ void PcScreen::putCharacter(std::uint8_t character) {
 }
 
 void PcScreen::endLine() {
+  markRow();  // an empty line of the report is one of its rows too
   ++revision_;
   cursorColumn_ = 1;
   if (cursorRow_ < windowRows) {
@@ -36,10 +38,13 @@ void PcScreen::scrollWindow() {
   std::copy(first + screenColumns, first + windowRows * screenColumns, first);
   std::fill(first + (windowRows - 1) * screenColumns, first + windowRows * screenColumns,
             Cell{' ', attribute_});
+  std::copy(reportRows_.begin() + 1, reportRows_.begin() + windowRows, reportRows_.begin());
+  reportRows_[windowRows - 1] = false;
 }
 
 void PcScreen::clear() {
   cells_.fill(Cell{' ', attribute_});
+  reportRows_.fill(false);
   cursorRow_ = 1;
   cursorColumn_ = 1;
   ++revision_;

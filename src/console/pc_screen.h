@@ -53,6 +53,11 @@ inline constexpr bool blinksIn(std::uint8_t attribute) {
   return (attribute & 0x80) != 0;
 }
 
+// What is written on the screen: the dialog and the screens around the
+// report, or the report itself (its page headers, detail lines and count
+// line), which a plain-text output may be asked to hold alone.
+enum class ScreenText { Dialog, Report };
+
 class PcScreen {
  public:
   PcScreen();
@@ -87,6 +92,13 @@ class PcScreen {
   std::uint64_t clears() const { return clears_; }
   std::uint64_t scrolls() const { return scrolls_; }
 
+  // What is written from now on. A row that gets a character or a line end
+  // while it is the report is a row of the report until the screen is
+  // cleared; the mark moves with its row when the window scrolls.
+  void setText(ScreenText text) { text_ = text; }
+  ScreenText text() const { return text_; }
+  bool holdsReport(int row) const { return reportRows_[static_cast<std::size_t>(row - 1)]; }
+
   // The characters of one row as bytes, trailing blanks kept (tests and
   // diagnostics).
   std::string rowText(int row) const;
@@ -94,8 +106,15 @@ class PcScreen {
  private:
   static int index(int row, int column) { return (row - 1) * screenColumns + (column - 1); }
   void scrollWindow();
+  void markRow() {
+    if (text_ == ScreenText::Report) {
+      reportRows_[static_cast<std::size_t>(cursorRow_ - 1)] = true;
+    }
+  }
 
   std::array<Cell, screenRows * screenColumns> cells_{};
+  std::array<bool, screenRows> reportRows_{};
+  ScreenText text_ = ScreenText::Dialog;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   std::uint8_t attribute_ = startAttribute;

@@ -43,6 +43,7 @@ void DetailLine(const ReportOutput& output, float recordNumber, const UserRecord
     if (counters.screenLine == 0 || counters.screenLine > screenThreshold) {
       ScreenPager::pageHeader(output);
     }
+    const ReportLines line(output.console);
     printItems(output.console, OutputDevice::Screen, recordNumber, record, userRatio);
   }
   counters.screenLine += 1;

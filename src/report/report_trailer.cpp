@@ -28,7 +28,10 @@ void ReportTrailer(const ReportOutput& output, float recordsScanned) {
     console.printText(OutputDevice::Screen, "________________________________________");
     console.printText(OutputDevice::Screen, "_______________________________________");
     console.endLine(OutputDevice::Screen);
-    printCountLine(console, OutputDevice::Screen, recordsScanned);
+    {
+      const ReportLines countLine(console);
+      printCountLine(console, OutputDevice::Screen, recordsScanned);
+    }
     console.endLine(OutputDevice::Screen);
     // Any text typed before ENTER is accepted and ignored.
     console.inputText(trailerPrompt, PromptForm::Question);

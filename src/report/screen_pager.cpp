@@ -23,6 +23,7 @@ void ScreenPager::pageHeader(const ReportOutput& output) {
                       "Press ENTER for page no." + numberForm(counters.screenPage));
   }
   console.clearScreen();
+  const ReportLines header(console);
 
   // In colour mode the title is light magenta on blue and the rest yellow
   // on blue, which stays in effect for the lines and prompts after it.

@@ -13,7 +13,7 @@ bool isBlank(const Cell& cell) {
   return cp437CodePoint(cell.character) == U' ';
 }
 
-void appendRow(std::string& out, const PcScreen& screen, int row) {
+void appendText(std::string& out, const PcScreen& screen, int row) {
   int end = screenColumns;
   while (end > 0 && isBlank(screen.cell(row, end))) {
     --end;
@@ -24,9 +24,17 @@ void appendRow(std::string& out, const PcScreen& screen, int row) {
   out += '\n';
 }
 
+}  // namespace
+
+void PlainTextTranscript::appendRow(std::string& out, const PcScreen& screen, int row) const {
+  if (rows_ == TranscriptRows::Every || screen.holdsReport(row)) {
+    appendText(out, screen, row);
+  }
+}
+
 // Rows 1 to the last that holds anything; the empty rows below it never
 // held a line of the screen.
-void appendShownRows(std::string& out, const PcScreen& screen) {
+void PlainTextTranscript::appendShownRows(std::string& out, const PcScreen& screen) const {
   int last = screenRows;
   const auto rowIsBlank = [&](int row) {
     for (int column = 1; column <= screenColumns; ++column) {
@@ -43,8 +51,6 @@ void appendShownRows(std::string& out, const PcScreen& screen) {
     appendRow(out, screen, row);
   }
 }
-
-}  // namespace
 
 std::string PlainTextTranscript::update(const PcScreen& screen) {
   if (screen.revision() == last_.revision() && screen.clears() == last_.clears()) {

@@ -7,6 +7,11 @@
 // UTF-8 (cp437.h), blanks at its end cut, and a line feed; colours and the
 // cursor are not written. Pure: the text is built here and written by the
 // display (posix_plain_text_display.h).
+//
+// Asked for the report alone (quotaman -q), only the rows of the report
+// itself are written (PcScreen::holdsReport: each page's header, its detail
+// lines, the count line), at the same moments, in the same order: the dialog,
+// the title and closing screens and the prompts are left out.
 #pragma once
 
 #include <string>
@@ -15,8 +20,15 @@
 
 namespace quotaman {
 
+enum class TranscriptRows {
+  Every,       // every row that leaves the screen
+  ReportOnly,  // the rows of the report itself
+};
+
 class PlainTextTranscript {
  public:
+  explicit PlainTextTranscript(TranscriptRows rows = TranscriptRows::Every) : rows_(rows) {}
+
   // The rows that have left the screen since the last call, found from the
   // screen's count of clears and scrolls; empty when none has. The console
   // shows the screen after every item, so at most a few rows, all of them
@@ -28,6 +40,10 @@ class PlainTextTranscript {
   std::string finish(const PcScreen& screen);
 
  private:
+  void appendRow(std::string& out, const PcScreen& screen, int row) const;
+  void appendShownRows(std::string& out, const PcScreen& screen) const;
+
+  TranscriptRows rows_;
   PcScreen last_;
 };
 

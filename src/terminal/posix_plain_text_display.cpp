@@ -11,8 +11,8 @@
 
 namespace quotaman {
 
-PlainTextDisplay::PlainTextDisplay(int outputFd, SignalNotes& notes)
-    : outputFd_(outputFd), notes_(notes) {}
+PlainTextDisplay::PlainTextDisplay(int outputFd, SignalNotes& notes, TranscriptRows rows)
+    : outputFd_(outputFd), notes_(notes), transcript_(rows) {}
 
 void PlainTextDisplay::present(const PcScreen& screen, DrawReason) {
   if (!write(transcript_.update(screen))) {

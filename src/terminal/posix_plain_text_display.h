@@ -29,7 +29,7 @@ struct TextOutputFailure {
 
 class PlainTextDisplay : public Display {
  public:
-  PlainTextDisplay(int outputFd, SignalNotes& notes);
+  PlainTextDisplay(int outputFd, SignalNotes& notes, TranscriptRows rows = TranscriptRows::Every);
 
   // Throws TextOutputFailure when the output fails.
   void present(const PcScreen& screen, DrawReason reason) override;

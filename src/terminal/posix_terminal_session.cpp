@@ -27,19 +27,20 @@ std::optional<TerminalDisplay> terminalDisplayFor(ScreenOutput screen, SignalNot
       [] { return TerminalMode::takeTerminal(); });
 }
 
-std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalNotes& notes) {
+std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalNotes& notes,
+                                                    TranscriptRows rows) {
   if (screen != ScreenOutput::PlainText) {
     return std::nullopt;
   }
-  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes);
+  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes, rows);
 }
 
 }  // namespace
 
-TerminalSession::TerminalSession(ScreenOutput screen)
+TerminalSession::TerminalSession(ScreenOutput screen, TranscriptRows plainTextRows)
     : mode_(terminalInput(screen), terminalOutput(screen), notes_),
       terminalDisplay_(terminalDisplayFor(screen, notes_)),
-      plainTextDisplay_(plainTextDisplayFor(screen, notes_)),
+      plainTextDisplay_(plainTextDisplayFor(screen, notes_, plainTextRows)),
       display_(terminalDisplay_    ? static_cast<Display&>(*terminalDisplay_)
                : plainTextDisplay_ ? static_cast<Display&>(*plainTextDisplay_)
                                    : hiddenDisplay_),

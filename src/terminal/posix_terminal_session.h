@@ -34,7 +34,10 @@ class TerminalSession {
   // On the terminal: enters raw mode (in the foreground). As plain text:
   // writes nothing until a line leaves the screen. Throws
   // std::system_error when the signal notes get no pipe.
-  explicit TerminalSession(ScreenOutput screen);
+  // plainTextRows: which rows plain text holds (every one, or the report
+  // alone); the terminal shows every row whatever it says.
+  explicit TerminalSession(ScreenOutput screen,
+                           TranscriptRows plainTextRows = TranscriptRows::Every);
   // Puts the terminal's settings back if end() did not.
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;

@@ -147,5 +147,81 @@ TEST(PlainTextTranscript, WritesEachRowOnceAsItLeavesTheScreen) {
   }
 }
 
+// The report alone: the rows written while the screen's text was the
+// report, at the moments they leave the screen, and no other.
+TEST(PlainTextTranscript, TheReportAloneIsTheRowsWrittenAsTheReport) {
+  const auto report = [](PcScreen& s, std::string_view text) {
+    s.setText(ScreenText::Report);
+    line(s, text);
+    s.setText(ScreenText::Dialog);
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(PcScreen&, PlainTextTranscript&)> play;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the dialog around the report is left out, empty report rows kept",
+       [&](PcScreen& s, PlainTextTranscript& t) {
+         line(s, "a question ? 10");
+         report(s, "a header");
+         report(s, "");
+         report(s, "   1  CALLER");
+         line(s, "");
+         put(s, "Press ENTER for page no.");
+         std::string out = t.update(s);
+         s.clear();
+         return out + t.update(s);
+       },
+       "a header\n\n   1  CALLER\n"},
+      {"text after the report on its row is the report's",
+       [&](PcScreen& s, PlainTextTranscript& t) {
+         s.setText(ScreenText::Report);
+         put(s, "a count line");
+         s.setText(ScreenText::Dialog);
+         put(s, ".");
+         return t.finish(s);
+       },
+       "a count line.\n"},
+      {"the marks scroll with their rows",
+       [&](PcScreen& s, PlainTextTranscript& t) {
+         std::string out;
+         report(s, "report 1");
+         for (int row = 2; row <= 24; ++row) {
+           out += shownLine(s, t, "dialog " + std::to_string(row));
+         }
+         report(s, "report 25");  // scrolls "report 1" off the top
+         out += t.update(s);
+         for (int row = 26; row <= 30; ++row) {
+           out += shownLine(s, t, "dialog " + std::to_string(row));
+         }
+         return out + t.finish(s);
+       },
+       "report 1\nreport 25\n"},
+      {"a clear forgets the marks",
+       [&](PcScreen& s, PlainTextTranscript& t) {
+         report(s, "report");
+         std::string out = t.update(s);
+         s.clear();
+         out += t.update(s);
+         line(s, "the closing screen, on the row the report had");
+         return out + t.finish(s);
+       },
+       "report\n"},
+      {"a screen without a report writes nothing",
+       [&](PcScreen& s, PlainTextTranscript& t) {
+         line(s, "Do you want color (Y or N) ?");
+         return t.finish(s);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcScreen screen;
+    PlainTextTranscript transcript(TranscriptRows::ReportOnly);
+    EXPECT_EQ(c.play(screen, transcript), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quotaman
