@@ -14,7 +14,9 @@
 //
 // Every way the program ends, from a refused command line to an error
 // ending of the run, comes back to main as one Ending, whose lines main
-// writes to standard error once everything else is put back.
+// writes to standard error once everything else is put back; a reader of
+// the plain text that went away ends it by SIGPIPE, as it ends a filter.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,10 +53,12 @@ namespace {
 using quotaman::exitFailed;
 
 // How the program ends: the exit status, and what standard error is told
-// (whole lines, each with its line end; nothing for most ends).
+// (whole lines, each with its line end; nothing for most ends), or the
+// signal that ends the process instead.
 struct Ending {
   int exitStatus = quotaman::exitCompleted;
   std::string errorLines;
+  int endingSignal = 0;
 };
 
 // The one writer of standard error: the ending's lines, then the status.
@@ -63,7 +67,28 @@ int end(const Ending& ending) {
     // Nothing is left to tell should standard error refuse them.
     static_cast<void>(quotaman::writeAll(STDERR_FILENO, ending.errorLines));
   }
+  if (ending.endingSignal != 0) {
+    // Its default action, as for any program the signal ends; should it not
+    // end the process after all, the status a shell would have shown.
+    signal(ending.endingSignal, SIG_DFL);
+    raise(ending.endingSignal);
+    return 128 + ending.endingSignal;
+  }
   return ending.exitStatus;
+}
+
+// Whether SIGPIPE would end the program as it ends a filter: its action the
+// default one and the signal not blocked, as the program was started. One
+// started with it ignored or blocked (by nohup, say, or a parent that wants
+// every write error told) gets the failed write said instead.
+bool pipeSignalEnds() {
+  struct sigaction action {};
+  sigset_t blocked;
+  if (sigaction(SIGPIPE, nullptr, &action) != 0 || sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) {
+    return false;
+  }
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL &&
+         sigismember(&blocked, SIGPIPE) == 0;
 }
 
 std::string programLine(std::string_view text) {
@@ -95,7 +120,8 @@ Ending show(const std::string& text) {
 // standard error into a log) also gets its cause in one line. Text that
 // could not be written is a failed run whatever the run did.
 Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
-                      quotaman::TerminalSession& session, quotaman::ReportFiles* files) {
+                      quotaman::TerminalSession& session, quotaman::ReportFiles* files,
+                      bool readerGoneEnds) {
   Ending ending{exitFailed, {}};
   std::string failure;
   std::string inputEndedAt;
@@ -112,7 +138,13 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
     return {exitFailed, "\n" + programLine(unexpected.what())};
   }
   session.end(console.screen());
-  if (const int textErrno = session.textFailureErrno(); textErrno != 0) {
+  const int textErrno = session.textFailureErrno();
+  if (textErrno == EPIPE && readerGoneEnds) {
+    // The reader took what it wanted (| head): no failure to tell, and the
+    // program ends as cat would, by the signal.
+    return {exitFailed, {}, SIGPIPE};
+  }
+  if (textErrno != 0) {
     ending = {exitFailed, outputFailure(textErrno)};
     inputEndedAt.clear();  // the output's failure is the one to tell
   }
@@ -176,7 +208,8 @@ std::optional<std::string> reportFilesRefusal(const std::vector<quotaman::Report
 // carries a file of the report; the answers given by the options typed at
 // their questions.
 Ending runOnTerminal(quotaman::PresetAnswers answers,
-                     const std::vector<quotaman::ReportFileRequest>& files, bool quiet) {
+                     const std::vector<quotaman::ReportFileRequest>& files, bool quiet,
+                     bool readerGoneEnds) {
   const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
@@ -233,8 +266,8 @@ Ending runOnTerminal(quotaman::PresetAnswers answers,
         return quotaman::writeReportFile(file.path, bytes, fileChecks);
       });
 
-  Ending ending =
-      runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles);
+  Ending ending = runUntilItEnds(console, usersFile, session,
+                                 files.empty() ? nullptr : &reportFiles, readerGoneEnds);
   printer.setBeforeWait({});
   return ending;
 }
@@ -250,6 +283,8 @@ Ending programEnding(int argc, char** argv) {
     return cannotStart(std::strerror(streams.openErrno));
   }
   const bool outputAbsent = streams.outputWasAbsent;
+  // Asked before the terminal session ignores SIGPIPE for the run.
+  const bool readerGoneEnds = pipeSignalEnds();
 
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine::Request request = CommandLine::parse(arguments);
@@ -270,7 +305,7 @@ Ending programEnding(int argc, char** argv) {
     return {CommandLine::exitRefused, *failure};
   }
   try {
-    return runOnTerminal(request.answers, request.files, request.quiet);
+    return runOnTerminal(request.answers, request.files, request.quiet, readerGoneEnds);
   } catch (const std::exception& failure) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A standard output that is closed, full, or whose reader goes away: one
-# line on standard error names the failure, and the status is 1, for a run
-# and for --help and --version alike.
+# A standard output that is closed or full: one line on standard error names
+# the failure, and the status is 1, for a run and for --help and --version
+# alike. A reader that goes away ends the run as it ends a filter: by
+# SIGPIPE, without a word; started with SIGPIPE ignored, the program says
+# the failed write instead.
 source "$(dirname "$0")/lib.sh"
 
 board=$(e2e_sample_board)
@@ -23,10 +25,19 @@ expect_failure "with standard output closed" "$closed" '"$q" "$@" >&-'
 expect_failure "with standard output closed, no options" "$closed" '"$q" >&-'
 expect_failure "with standard output full" "$full" '"$q" "$@" >/dev/full'
 expect_failure "with standard output full, no options" "$full" '"$q" >/dev/full'
-expect_failure "when the reader goes away" "quotaman: standard output: Broken pipe" \
-  '"$q" "$@" | head -c 100 >"$0.head"; exit "${PIPESTATUS[0]}"'
+# The reader goes away: status 141 (128 + SIGPIPE) as the shell sees it,
+# nothing on standard error.
+status=0
+(cd "$board" && q=$QUOTAMAN_BINARY SDL_AUDIODRIVER=dummy timeout 60 bash -c \
+  '"$q" "$@" | head -c 100 >"$0.head"; exit "${PIPESTATUS[0]}"' _ "${answers[@]}" \
+  </dev/null 2>"$E2E_TMP/err") || status=$?
+e2e_assert_eq "$status" 141 "exit status when the reader goes away"
+e2e_assert_eq "$(cat "$E2E_TMP/err")" "" "nothing on standard error when the reader goes away"
 e2e_assert_eq "$(wc -c <"$board/_.head")" 100 "the reader had its 100 bytes"
 rm "$board/_.head"
+expect_failure "when the reader goes away, SIGPIPE ignored from the start" \
+  "quotaman: standard output: Broken pipe" \
+  'trap "" PIPE; "$q" "$@" | head -c 100 >/dev/null; exit "${PIPESTATUS[0]}"'
 expect_failure "of --help with standard output closed" "$closed" '"$q" --help >&-'
 expect_failure "of --version with standard output full" "$full" '"$q" --version >/dev/full'
 # The USERS maker, writing to standard output.
