@@ -79,8 +79,8 @@ int end(const Ending& ending) {
 
 // Whether SIGPIPE would end the program as it ends a filter: its action the
 // default one and the signal not blocked, as the program was started. One
-// started with it ignored or blocked (by nohup, say, or a parent that wants
-// every write error told) gets the failed write said instead.
+// started with it ignored or blocked (as some parents start their
+// children, to have every failed write told) says the failed write instead.
 bool pipeSignalEnds() {
   struct sigaction action {};
   sigset_t blocked;

@@ -96,8 +96,8 @@ class Console {
   // When the keys from a file or pipe run out during an entry, the program
   // ends (the normal end, with the failed-run status) and the ProgramEnd
   // names the wait: `waitName` when given (for a prompt that is blank, such
-  // as a page's), otherwise the prompt as shown, "? " included for the
-  // question form, without the blanks at its ends.
+  // as a page's), otherwise the prompt as shown, with the question form's
+  // question mark, without the blanks at its ends.
   std::string inputText(std::string_view prompt, PromptForm form, std::string_view waitName = {});
   float inputNumber(std::string_view prompt, PromptForm form);
 
@@ -120,7 +120,8 @@ class Console {
   void honourBreak();
   [[noreturn]] void endOnBreak();
   [[noreturn]] void endOnInputEnd(std::string waitName);
-  // Flushes, plays out and closes what normalEnd does, before it throws.
+  // What every end does before it throws: the printer's held bytes sent,
+  // the tones played out, the printer closed, the last frame drawn.
   void finishOutput();
   void writeItem(OutputDevice device, std::string_view bytes);
   void writeScreenItem(std::string_view bytes);
