@@ -11,6 +11,8 @@
 //   tones    -> speaker   each hand-over and the drain told to the device keeper
 //   run      -> files     the report's files written when the scan has ended,
 //                         never over USERS or LPT1
+//   keyboard -> display   the terminal's answer to where its cursor is, for
+//                         the glyphs' width (in the terminal session)
 //
 // Every way the program ends, from a refused command line to an error
 // ending of the run, comes back to main as one Ending, whose lines main
@@ -46,7 +48,9 @@
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
 #include "terminal/posix_system_clock.h"
+#include "terminal/posix_terminal_environment.h"
 #include "terminal/posix_terminal_session.h"
+#include "terminal/terminal_choice.h"
 
 namespace {
 
@@ -203,13 +207,35 @@ std::optional<std::string> reportFilesRefusal(const std::vector<quotaman::Report
   return std::nullopt;
 }
 
+// How the screen is drawn: for the kind of terminal the command line names,
+// else the one TERM and the locale's character set say; with the glyphs'
+// width the command line names, else measured on a Unicode terminal that
+// is standard input too (where its answer comes), else one cell.
+quotaman::SessionSettings screenSettings(const quotaman::CommandLine::Request& request,
+                                         bool outputIsTerminal) {
+  const quotaman::TerminalEnvironment environment = quotaman::readTerminalEnvironment();
+  quotaman::SessionSettings settings;
+  settings.terminal = request.terminal.value_or(
+      quotaman::defaultTerminalKind(environment.term, environment.codeset));
+  settings.text = quotaman::plainTextCharsetFor(environment.codeset);
+  settings.plainTextRows =
+      request.quiet ? quotaman::TranscriptRows::ReportOnly : quotaman::TranscriptRows::Every;
+  settings.glyphs = request.glyphs;
+  if (!settings.glyphs &&
+      (settings.terminal != quotaman::TerminalKind::unicode || !outputIsTerminal ||
+       !quotaman::isSameTerminal(STDIN_FILENO, STDOUT_FILENO))) {
+    settings.glyphs = quotaman::GlyphWidth::unicode;
+  }
+  return settings;
+}
+
 // The screen on the terminal, or as plain text when standard output is no
 // terminal (with -q the report alone), or hidden when standard output
 // carries a file of the report; the answers given by the options typed at
 // their questions.
-Ending runOnTerminal(quotaman::PresetAnswers answers,
-                     const std::vector<quotaman::ReportFileRequest>& files, bool quiet,
-                     bool readerGoneEnds) {
+Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds) {
+  quotaman::PresetAnswers answers = request.answers;
+  const std::vector<quotaman::ReportFileRequest>& files = request.files;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
@@ -238,17 +264,17 @@ Ending runOnTerminal(quotaman::PresetAnswers answers,
   }
   quotaman::SystemClock clock;
 
-  quotaman::TerminalSession session(
-      outputIsTerminal     ? quotaman::ScreenOutput::Terminal
-      : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
-                           : quotaman::ScreenOutput::PlainText,
-      quiet ? quotaman::TranscriptRows::ReportOnly : quotaman::TranscriptRows::Every);
+  quotaman::TerminalSession session(outputIsTerminal     ? quotaman::ScreenOutput::Terminal
+                                    : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
+                                                         : quotaman::ScreenOutput::PlainText,
+                                    screenSettings(request, outputIsTerminal));
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });
   printer.watchBreak(keys);
   quotaman::AnsweringKeyboard keyboard(keys, quotaman::promptAnswers(answers));
   quotaman::Console console(
       quotaman::ConsolePorts{session.display(), keyboard, printer, *tones, clock});
+  console.setPrinterCharset(request.printerCharset);
   printer.setBeforeWait([&console] { console.beforePrinterWait(); });
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
@@ -305,7 +331,7 @@ Ending programEnding(int argc, char** argv) {
     return {CommandLine::exitRefused, *failure};
   }
   try {
-    return runOnTerminal(request.answers, request.files, request.quiet, readerGoneEnds);
+    return runOnTerminal(request, readerGoneEnds);
   } catch (const std::exception& failure) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "cli/argument_scanner.h"
 #include "cli/version.h"
@@ -37,9 +38,12 @@ enum OptionIndex : std::size_t {
   jsonOption,
   colourOption,
   quietOption,
+  terminalOption,
+  glyphsOption,
+  printerCharsetOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 19> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 22> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -61,6 +65,9 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 19> optionDefinitions = 
     // the manual's prose spells it the other way, which is taken as well.
     {"colour", 0, false},
     {"quiet", 'q', false},
+    {"terminal", 0, true},
+    {"glyphs", 0, true},
+    {"printer-charset", 0, true},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -150,6 +157,41 @@ std::optional<std::string> reportAnswer(std::string_view value) {
   }
   return std::nullopt;
 }
+
+// A setting of the terminal or the printer: one of its words, in any case.
+template <typename Choice>
+struct Setting {
+  std::string_view name;   // "the terminal"
+  std::string_view takes;  // "ansi-bbs or unicode"
+  std::array<std::pair<std::string_view, Choice>, 2> words;
+};
+
+template <typename Choice>
+std::optional<std::string> settingMistake(const ArgumentScanner::Item& item,
+                                          const Setting<Choice>& setting, Choice& choice) {
+  const std::string word = lowerCase(item.value);
+  for (const auto& [spelling, meaning] : setting.words) {
+    if (word == spelling) {
+      choice = meaning;
+      return std::nullopt;
+    }
+  }
+  return item.spelling + " '" + std::string(item.value) + "': " + std::string(setting.name) +
+         " is " + std::string(setting.takes);
+}
+
+constexpr Setting<TerminalKind> terminalSetting{
+    "the terminal",
+    "ansi-bbs or unicode",
+    {{{"ansi-bbs", TerminalKind::ansiBbs}, {"unicode", TerminalKind::unicode}}}};
+constexpr Setting<GlyphWidth> glyphsSetting{
+    "the glyphs' width",
+    "unicode or narrow",
+    {{{"unicode", GlyphWidth::unicode}, {"narrow", GlyphWidth::narrow}}}};
+constexpr Setting<PrinterCharset> printerCharsetSetting{
+    "the printer's character set",
+    "cp437 or utf-8",
+    {{{"cp437", PrinterCharset::cp437}, {"utf-8", PrinterCharset::utf8}}}};
 
 constexpr Question ratioQuestion{"the ratio limit question", "a number, such as 10"};
 constexpr Question lowQuestion{"the LOW level question", "a number, such as 10"};
@@ -341,6 +383,15 @@ Request parse(std::span<const std::string_view> arguments) {
       case quietOption:
         request.quiet = true;
         break;
+      case terminalOption:
+        mistake = settingMistake(item, terminalSetting, request.terminal.emplace());
+        break;
+      case glyphsOption:
+        mistake = settingMistake(item, glyphsSetting, request.glyphs.emplace());
+        break;
+      case printerCharsetOption:
+        mistake = settingMistake(item, printerCharsetSetting, request.printerCharset);
+        break;
       default:
         break;
     }
@@ -383,14 +434,15 @@ std::string usage() {
          "      --bulletin FILE  the report's callers as a display file for the board\n"
          "      --bulletin-format pcboard|ansi|plain, --bulletin-sort report|ratio\n"
          "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
+         "      --terminal KIND  ansi-bbs (CP437, ANSI.SYS) or unicode; by default TERM's\n"
+         "      --glyphs WIDTH   unicode, or narrow (ambiguous glyphs drawn as ASCII)\n"
+         "      --printer-charset SET  cp437, the PC's bytes (the default), or utf-8\n"
          "  -h, --help, --version  show this help or the version and exit\n"
-         "Questions without an option are asked; --colour is --color. Output that\n"
-         "is no terminal gets the screens as plain text.\n"
-         "\n"
-         "Files in the directory: USERS, never changed; LPT1, the printer, appended to.\n"
+         "Questions without an option are asked; --colour is --color. Output that is\n"
+         "no terminal gets the screens as plain text. Files in the current directory:\n"
+         "USERS, the board's user file (never changed); LPT1, the printer (appended to).\n"
          "Keys: ENTER ends an answer, Backspace or Left arrow rubs out a character,\n"
-         "Esc the whole answer, Ctrl-C ends the program.\n"
-         "The manual: man quotaman\n";
+         "Esc the whole answer, Ctrl-C ends the program. The manual: man quotaman\n";
 }
 
 // In the GNU coding standards' form: the name and version, the copyright,

@@ -4,13 +4,16 @@
 // and no directory is entered.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.h"
 #include "exports/report_files.h"
 #include "run/preset_answers.h"
+#include "terminal/terminal_frame.h"
 
 namespace quotaman::CommandLine {
 
@@ -33,6 +36,12 @@ struct Request {
   // -q: the plain text of a standard output that is no terminal holds the
   // report alone (page headers, detail lines, the count line).
   bool quiet = false;
+  // --terminal and --glyphs; none: chosen at the start from the terminal's
+  // name, the locale and, for the glyphs, how the terminal draws one.
+  std::optional<TerminalKind> terminal;
+  std::optional<GlyphWidth> glyphs;
+  // --printer-charset.
+  PrinterCharset printerCharset = PrinterCharset::cp437;
   // For Refuse: the lines for standard error.
   std::string refusal;
 };

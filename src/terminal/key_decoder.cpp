@@ -1,6 +1,7 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quotaman {
 
@@ -35,6 +36,37 @@ bool isAltKeyByte(unsigned char byte) {
 // rubbing out the answer.
 bool isAltEditingByte(unsigned char byte) {
   return byte == carriageReturnByte || byte == deleteByte || byte == backspaceByte;
+}
+
+// The largest row or column a report can say; more digits are no report.
+constexpr std::size_t maxReportDigits = 5;
+constexpr std::size_t maxReportParameters = 2 * maxReportDigits + 1;
+
+// "row;column", each in decimal digits.
+std::optional<CursorReport> cursorReportOf(std::string_view parameters) {
+  const std::size_t separator = parameters.find(';');
+  if (separator == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > maxReportDigits) {
+      return std::nullopt;
+    }
+    int value = 0;
+    for (const char digit : digits) {
+      if (digit < '0' || digit > '9') {
+        return std::nullopt;
+      }
+      value = value * 10 + (digit - '0');
+    }
+    return value;
+  };
+  const auto row = number(parameters.substr(0, separator));
+  const auto column = number(parameters.substr(separator + 1));
+  if (!row || !column) {
+    return std::nullopt;
+  }
+  return CursorReport{*row, *column};
 }
 
 }  // namespace
@@ -85,6 +117,10 @@ void KeyDecoder::clear() {
   waitedMs_ = 0;
 }
 
+std::optional<CursorReport> KeyDecoder::takeCursorReport() {
+  return std::exchange(cursorReport_, std::nullopt);
+}
+
 void KeyDecoder::emit(KeyKind kind, unsigned char character) {
   keys_.push_back(Key{kind, character});
 }
@@ -117,11 +153,13 @@ void KeyDecoder::decode(unsigned char byte) {
       if (byte == '[') {
         state_ = State::Csi;
         sequenceHasParameters_ = false;
+        parameters_.clear();
         return;
       }
       if (byte == 'O') {
         state_ = State::Ss3;
         sequenceHasParameters_ = false;
+        parameters_.clear();
         return;
       }
       state_ = State::Ground;
@@ -149,18 +187,15 @@ void KeyDecoder::decode(unsigned char byte) {
       }
       if (isParameterByte(byte) || isIntermediateByte(byte)) {
         sequenceHasParameters_ = true;
+        // A report has parameter bytes alone, and few of them: anything
+        // else is kept as one byte too many, which no report has.
+        if (parameters_.size() <= maxReportParameters) {
+          parameters_ += isParameterByte(byte) ? static_cast<char>(byte) : '\0';
+        }
         return;
       }
       if (isFinalByte(byte)) {
-        // With parameters (Shift, Ctrl, Alt) every sequence is a key the
-        // line editor ignores.
-        if (sequenceHasParameters_) {
-          emit(KeyKind::Other);
-        } else if (state_ == State::Ss3) {
-          emitSs3Key(byte);
-        } else {
-          emit(byte == 'D' ? KeyKind::Left : KeyKind::Other);
-        }
+        endControlSequence(byte);
         state_ = State::Ground;
         return;
       }
@@ -178,6 +213,24 @@ void KeyDecoder::decode(unsigned char byte) {
         decodeGround(byte);
       }
       return;
+  }
+}
+
+void KeyDecoder::endControlSequence(unsigned char finalByte) {
+  if (state_ == State::Csi && finalByte == 'R') {
+    if (const auto report = cursorReportOf(parameters_)) {
+      cursorReport_ = report;
+      return;
+    }
+  }
+  // With parameters (Shift, Ctrl, Alt) every sequence is a key the line
+  // editor ignores.
+  if (sequenceHasParameters_) {
+    emit(KeyKind::Other);
+  } else if (state_ == State::Ss3) {
+    emitSs3Key(finalByte);
+  } else {
+    emit(finalByte == 'D' ? KeyKind::Left : KeyKind::Other);
   }
 }
 

@@ -3,15 +3,28 @@
 // time passed without any, which is how a lone Esc is told from the first
 // byte of a key's escape sequence, and from Alt held with a key (ESC and the
 // key's byte, sent together). It owns no file and reads no clock.
+//
+// A terminal's answer to a question about its cursor (ESC [ row ; column R,
+// the answer to ESC [ 6 n) comes in among the keys; it is never a key, and
+// is kept aside for takeCursorReport. The keys before and after it keep
+// their order.
 #pragma once
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/devices.h"
 
 namespace quotaman {
+
+// Where the terminal said its cursor is, both from 1.
+struct CursorReport {
+  int row = 0;
+  int column = 0;
+  friend bool operator==(const CursorReport&, const CursorReport&) = default;
+};
 
 class KeyDecoder {
  public:
@@ -37,6 +50,9 @@ class KeyDecoder {
   // Drops every decoded key and any sequence under way.
   void clear();
 
+  // The latest cursor position report since the last call, if one came.
+  std::optional<CursorReport> takeCursorReport();
+
  private:
   enum class State {
     Ground,
@@ -51,12 +67,17 @@ class KeyDecoder {
   void emitSs3Key(unsigned char byte);
   void emit(KeyKind kind, unsigned char character = 0);
   void resolvePending();
+  void endControlSequence(unsigned char finalByte);
 
   State state_ = State::Ground;
   bool sequenceHasParameters_ = false;
+  // The parameter bytes of the control sequence under way, as many as a
+  // cursor report can have; a longer run is no report.
+  std::string parameters_;
   bool afterCarriageReturn_ = false;
   int waitedMs_ = 0;
   std::deque<Key> keys_;
+  std::optional<CursorReport> cursorReport_;
 };
 
 }  // namespace quotaman

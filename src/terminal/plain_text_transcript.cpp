@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/cp437.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace quotaman {
 
@@ -13,13 +14,14 @@ bool isBlank(const Cell& cell) {
   return cp437CodePoint(cell.character) == U' ';
 }
 
-void appendText(std::string& out, const PcScreen& screen, int row) {
+void appendText(std::string& out, const PcScreen& screen, int row, TextCharset charset) {
   int end = screenColumns;
   while (end > 0 && isBlank(screen.cell(row, end))) {
     --end;
   }
   for (int column = 1; column <= end; ++column) {
-    out += cp437Glyph(screen.cell(row, column).character);
+    const std::uint8_t byte = screen.cell(row, column).character;
+    out += charset == TextCharset::utf8 ? cp437Glyph(byte) : cp437TerminalGlyph(byte);
   }
   out += '\n';
 }
@@ -28,7 +30,7 @@ void appendText(std::string& out, const PcScreen& screen, int row) {
 
 void PlainTextTranscript::appendRow(std::string& out, const PcScreen& screen, int row) const {
   if (rows_ == TranscriptRows::Every || screen.holdsReport(row)) {
-    appendText(out, screen, row);
+    appendText(out, screen, row, charset_);
   }
 }
 

@@ -4,9 +4,11 @@
 // Rows leave when the screen is cleared (all of them down to the last that
 // holds anything), when the window scrolls (the top row), and at the end
 // (what the last screen still shows). A row is its cells' CP437 glyphs in
-// UTF-8 (cp437.h), blanks at its end cut, and a line feed; colours and the
-// cursor are not written. Pure: the text is built here and written by the
-// display (posix_plain_text_display.h).
+// UTF-8 (cp437.h), or for a reader in a CP437 locale the PC's own bytes with
+// the control range drawn by printable stand-ins (terminal_glyphs.h), blanks
+// at its end cut, and a line feed; colours and the cursor are not written.
+// Pure: the text is built here and written by the display
+// (posix_plain_text_display.h).
 //
 // Asked for the report alone (quotaman -q), only the rows of the report
 // itself are written (PcScreen::holdsReport: each page's header, its detail
@@ -25,9 +27,14 @@ enum class TranscriptRows {
   ReportOnly,  // the rows of the report itself
 };
 
+// The character set of the text.
+enum class TextCharset { utf8, cp437 };
+
 class PlainTextTranscript {
  public:
-  explicit PlainTextTranscript(TranscriptRows rows = TranscriptRows::Every) : rows_(rows) {}
+  explicit PlainTextTranscript(TranscriptRows rows = TranscriptRows::Every,
+                               TextCharset charset = TextCharset::utf8)
+      : rows_(rows), charset_(charset) {}
 
   // The rows that have left the screen since the last call, found from the
   // screen's count of clears and scrolls; empty when none has. The console
@@ -44,6 +51,7 @@ class PlainTextTranscript {
   void appendShownRows(std::string& out, const PcScreen& screen) const;
 
   TranscriptRows rows_;
+  TextCharset charset_;
   PcScreen last_;
 };
 

@@ -11,8 +11,9 @@
 
 namespace quotaman {
 
-PlainTextDisplay::PlainTextDisplay(int outputFd, SignalNotes& notes, TranscriptRows rows)
-    : outputFd_(outputFd), notes_(notes), transcript_(rows) {}
+PlainTextDisplay::PlainTextDisplay(int outputFd, SignalNotes& notes, TranscriptRows rows,
+                                   TextCharset charset)
+    : outputFd_(outputFd), notes_(notes), transcript_(rows, charset) {}
 
 void PlainTextDisplay::present(const PcScreen& screen, DrawReason) {
   if (!write(transcript_.update(screen))) {

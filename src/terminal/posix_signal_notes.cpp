@@ -34,6 +34,11 @@ void SignalNotes::noteRedraw() noexcept {
   wake();
 }
 
+void SignalNotes::noteResume() noexcept {
+  resume_.store(true);
+  noteRedraw();
+}
+
 void SignalNotes::wake() noexcept {
   const int savedErrno = errno;  // the interrupted code may be about to read it
   const char byte = 1;

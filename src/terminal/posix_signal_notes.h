@@ -25,11 +25,17 @@ class SignalNotes : public BreakWatch {
   // Ctrl-C it reads as a byte the same way.
   void noteBreak() noexcept;
   void noteRedraw() noexcept;
+  // The program was continued after a stop: a redraw, and whatever the
+  // terminal is now (the sysop may have come back on another) is measured
+  // again.
+  void noteResume() noexcept;
 
   // Ctrl-Break stays noted once pressed.
   bool breakNoted() const noexcept { return break_.load(); }
   // True once after each noteRedraw().
   bool takeRedraw() noexcept { return redraw_.exchange(false); }
+  // True once after each noteResume().
+  bool takeResume() noexcept { return resume_.exchange(false); }
 
   // Readable while a note is unread; poll it beside the input.
   int wakeFd() const noexcept { return readFd_; }
@@ -45,6 +51,7 @@ class SignalNotes : public BreakWatch {
   static_assert(std::atomic<bool>::is_always_lock_free, "flags are set from signal handlers");
   std::atomic<bool> break_{false};
   std::atomic<bool> redraw_{false};
+  std::atomic<bool> resume_{false};
   int readFd_ = -1;
   int writeFd_ = -1;
 };

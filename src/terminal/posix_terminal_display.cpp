@@ -14,12 +14,34 @@ namespace quotaman {
 
 TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
                                  std::function<void()> onTerminalGone,
-                                 std::function<bool()> takeTerminal)
+                                 std::function<bool()> takeTerminal, FrameSettings settings)
     : outputFd_(outputFd),
       notes_(notes),
       onTerminalGone_(std::move(onTerminalGone)),
-      takeTerminal_(std::move(takeTerminal)) {
+      takeTerminal_(std::move(takeTerminal)),
+      settings_(settings),
+      frame_(settings) {
   measure();
+}
+
+void TerminalDisplay::measureGlyphWidth(CursorColumnWait awaitColumn) {
+  awaitColumn_ = std::move(awaitColumn);
+  measureDue_ = static_cast<bool>(awaitColumn_);
+}
+
+void TerminalDisplay::measureGlyphsIfDue() {
+  if (!measureDue_) {
+    return;
+  }
+  measureDue_ = false;
+  write(glyphWidthProbe());
+  if (const auto glyphs = glyphWidthFromColumn(awaitColumn_(glyphProbeTimeoutMs));
+      glyphs && *glyphs != settings_.glyphs) {
+    settings_.glyphs = *glyphs;
+    frame_ = TerminalFrame(settings_);
+  }
+  // The probe's glyph goes with the whole frame that follows.
+  frame_.invalidate();
 }
 
 void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
@@ -39,6 +61,7 @@ void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
   if (tooSmall_) {
     return;
   }
+  measureGlyphsIfDue();
   write(frame_.update(screen));
   pacer_.drawn(screen.revision(), nowMs);
 }
@@ -59,15 +82,20 @@ void TerminalDisplay::finish(const PcScreen& screen) {
   if (tooSmall_) {
     // The screen cannot be shown; at least leave the colours and the cursor
     // as a normal end would.
-    write(sgrFor(screen.attribute()) + "\x1b[?25h");
+    write(frame_.finishTooSmall(screen));
     return;
   }
+  measureGlyphsIfDue();
   write(frame_.finish(screen));
 }
 
 void TerminalDisplay::takeNotes() {
   if (!notes_.takeRedraw()) {
     return;
+  }
+  // The sysop may come back on another terminal than the one left.
+  if (notes_.takeResume() && awaitColumn_) {
+    measureDue_ = true;
   }
   measure();
   frame_.invalidate();

@@ -5,9 +5,15 @@
 // whole screen is drawn again. Adapter of Display: write(2) and the
 // TIOCGWINSZ ioctl on the output descriptor; a full terminal is waited for
 // through DescriptorWait (posix_descriptor_wait.h), which polls it.
+//
+// Where the terminal can be asked (measureGlyphWidth), the display finds out
+// before its first frame, and again before the first after each resume, how
+// wide the terminal draws the ambiguous glyphs (glyphWidthProbe), and builds
+// its frames for that width from then on.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "console/devices.h"
@@ -24,7 +30,16 @@ class TerminalDisplay : public Display {
   // the program may write to its terminal now (TerminalMode::takeTerminal);
   // none: always.
   TerminalDisplay(int outputFd, SignalNotes& notes, std::function<void()> onTerminalGone,
-                  std::function<bool()> takeTerminal = {});
+                  std::function<bool()> takeTerminal = {}, FrameSettings settings = {});
+
+  // Waits at most timeoutMs for the terminal's answer to CSI 6 n and gives
+  // the cursor's column in it; none without an answer.
+  using CursorColumnWait = std::function<std::optional<int>(int timeoutMs)>;
+  // From now on the glyphs' width is measured before the next frame and
+  // after each resume, the answer waited for by awaitColumn. A terminal
+  // that does not answer keeps the width it had (at first, one cell).
+  void measureGlyphWidth(CursorColumnWait awaitColumn);
+  const FrameSettings& frameSettings() const { return settings_; }
 
   void present(const PcScreen& screen, DrawReason reason) override;
 
@@ -40,12 +55,17 @@ class TerminalDisplay : public Display {
   void measure();
   // False in the background; the next frame drawn is then a whole one.
   bool mayDraw();
+  // Just before a frame, when a measure is due.
+  void measureGlyphsIfDue();
   void write(std::string_view bytes);
 
   int outputFd_;
   SignalNotes& notes_;
   std::function<void()> onTerminalGone_;
   std::function<bool()> takeTerminal_;
+  FrameSettings settings_;
+  CursorColumnWait awaitColumn_;
+  bool measureDue_ = false;
   TerminalFrame frame_;
   FramePacer pacer_;
   const PcScreen* lastScreen_ = nullptr;

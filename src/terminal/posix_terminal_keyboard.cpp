@@ -75,6 +75,32 @@ bool TerminalKeyboard::pollBreak() {
   return notes_.breakNoted();
 }
 
+std::optional<CursorReport> TerminalKeyboard::awaitCursorReport(int timeoutMs) {
+  static_cast<void>(decoder_.takeCursorReport());  // an answer to an earlier question
+  const auto deadline = DescriptorWait::Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // One wait for the whole time: a note that is no break (a resize) stays
+  // for the next key wait to act on, and is left out of this one.
+  DescriptorWait input(inputFd_, Readiness::Readable, &notes_);
+  for (;;) {
+    if (const auto report = decoder_.takeCursorReport()) {
+      return report;
+    }
+    if (notes_.breakNoted() || inputEnded_ || !mayReadInput()) {
+      return std::nullopt;
+    }
+    const std::int64_t startMs = steadyNowMs();
+    const WaitEnd end = input.until(deadline);
+    elapseSince(startMs);
+    if (end == WaitEnd::Failed) {
+      inputGone();
+    }
+    if (end != WaitEnd::Ready) {
+      return std::nullopt;
+    }
+    readInput();
+  }
+}
+
 bool TerminalKeyboard::mayReadInput() {
   // A file or a pipe may be read in the background; a terminal may not.
   return !inputIsTerminal_ || !hooks_.takeTerminal || hooks_.takeTerminal();

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,14 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   // Never blocks: takes the signal notes and the input that is ready
   // (keeping keys as type-ahead) and returns whether Ctrl-Break is noted.
   bool pollBreak() override;
+
+  // The terminal's answer to a question about its cursor (ESC [ 6 n, which
+  // the caller has sent), waited for at most timeoutMs: none when it did not
+  // come in that time, at Ctrl-Break, in the background or once the input
+  // has ended. Keys typed meanwhile are kept, in order, for waitKey; an
+  // answer that comes later is dropped there. A signal note is left for the
+  // next key wait to act on.
+  std::optional<CursorReport> awaitCursorReport(int timeoutMs);
 
  private:
   // Waits once for input, a signal note or the escape time-out, and takes

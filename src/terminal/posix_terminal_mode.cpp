@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 
 #include "terminal/terminal_frame.h"
 
@@ -20,6 +21,8 @@ namespace {
 struct HandlerState {
   int terminalFd = -1;  // the terminal put in raw mode; -1 when there is none
   int outputFd = -1;
+  // What the output gets on the way out: the bytes for its kind of terminal.
+  std::string_view restoreBytes = emergencyRestoreBytes;
   termios original{};
   termios raw{};
   SignalNotes* notes = nullptr;
@@ -60,7 +63,7 @@ void emergencyRestore() noexcept {
   if (processGroupOwnsTerminal()) {
     if (state.outputFd >= 0) {
       [[maybe_unused]] const ssize_t written =
-          ::write(state.outputFd, emergencyRestoreBytes.data(), emergencyRestoreBytes.size());
+          ::write(state.outputFd, state.restoreBytes.data(), state.restoreBytes.size());
     }
     if (rawApplied.exchange(false)) {
       tcsetattr(state.terminalFd, TCSANOW, &state.original);
@@ -87,7 +90,7 @@ void onContinue(int) {
   }
   errno = savedErrno;
   // Whatever ran meanwhile may have drawn over the screen.
-  state.notes->noteRedraw();
+  state.notes->noteResume();
 }
 
 void onStop(int) {
@@ -321,10 +324,11 @@ termios rawModeOf(const termios& original, SignalKeys signalKeys) {
   return raw;
 }
 
-TerminalMode::TerminalMode(int inputFd, int outputFd, SignalNotes& notes) {
+TerminalMode::TerminalMode(int inputFd, int outputFd, SignalNotes& notes, TerminalKind terminal) {
   assert(!installed.load() && "only one TerminalMode at a time");
   state.notes = &notes;
   state.outputFd = outputFd;
+  state.restoreBytes = emergencyRestoreFor(terminal);
   state.terminalFd = -1;
   // Keys from a file still leave a terminal on the output, whose echo of
   // stray keys would scribble over the screen.

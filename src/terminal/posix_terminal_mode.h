@@ -26,7 +26,7 @@
 //   SIGWINCH         the display redrawn (SignalNotes::noteRedraw)
 //   SIGTSTP          terminal put back, then the process stops
 //   SIGCONT          raw mode again when in the foreground, the display
-//                    redrawn from scratch
+//                    redrawn from scratch (SignalNotes::noteResume)
 //   SIGTTIN, SIGTTOU nothing: the terminal call made from the background fails
 //   SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
 //   SIGPWR, SIGSTKFLT and the real-time signals SIGRTMIN to SIGRTMAX
@@ -47,6 +47,7 @@
 #include <termios.h>
 
 #include "terminal/posix_signal_notes.h"
+#include "terminal/terminal_frame.h"
 
 namespace quotaman {
 
@@ -68,8 +69,10 @@ class TerminalMode {
   // Finds the terminal (inputFd when it is one, else outputFd when that is
   // one), installs the handlers and enters raw mode when the program is in
   // the foreground (else at the first takeTerminal() that finds it there).
-  // outputFd gets the emergency bytes that show the cursor again.
-  TerminalMode(int inputFd, int outputFd, SignalNotes& notes);
+  // outputFd gets the emergency bytes that show the cursor again, those for
+  // its kind of terminal (emergencyRestoreFor).
+  TerminalMode(int inputFd, int outputFd, SignalNotes& notes,
+               TerminalKind terminal = TerminalKind::unicode);
   ~TerminalMode();
   TerminalMode(const TerminalMode&) = delete;
   TerminalMode& operator=(const TerminalMode&) = delete;

@@ -18,29 +18,32 @@ int terminalOutput(ScreenOutput screen) {
   return screen == ScreenOutput::Terminal ? STDOUT_FILENO : -1;
 }
 
-std::optional<TerminalDisplay> terminalDisplayFor(ScreenOutput screen, SignalNotes& notes) {
+std::optional<TerminalDisplay> terminalDisplayFor(ScreenOutput screen, SignalNotes& notes,
+                                                  const SessionSettings& settings) {
   if (screen != ScreenOutput::Terminal) {
     return std::nullopt;
   }
   return std::optional<TerminalDisplay>(
       std::in_place, STDOUT_FILENO, notes, [] { TerminalMode::abandon(); },
-      [] { return TerminalMode::takeTerminal(); });
+      [] { return TerminalMode::takeTerminal(); },
+      FrameSettings{settings.terminal, settings.glyphs.value_or(GlyphWidth::unicode)});
 }
 
 std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalNotes& notes,
-                                                    TranscriptRows rows) {
+                                                    const SessionSettings& settings) {
   if (screen != ScreenOutput::PlainText) {
     return std::nullopt;
   }
-  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes, rows);
+  return std::optional<PlainTextDisplay>(std::in_place, STDOUT_FILENO, notes,
+                                         settings.plainTextRows, settings.text);
 }
 
 }  // namespace
 
-TerminalSession::TerminalSession(ScreenOutput screen, TranscriptRows plainTextRows)
-    : mode_(terminalInput(screen), terminalOutput(screen), notes_),
-      terminalDisplay_(terminalDisplayFor(screen, notes_)),
-      plainTextDisplay_(plainTextDisplayFor(screen, notes_, plainTextRows)),
+TerminalSession::TerminalSession(ScreenOutput screen, SessionSettings settings)
+    : mode_(terminalInput(screen), terminalOutput(screen), notes_, settings.terminal),
+      terminalDisplay_(terminalDisplayFor(screen, notes_, settings)),
+      plainTextDisplay_(plainTextDisplayFor(screen, notes_, settings)),
       display_(terminalDisplay_    ? static_cast<Display&>(*terminalDisplay_)
                : plainTextDisplay_ ? static_cast<Display&>(*plainTextDisplay_)
                                    : hiddenDisplay_),
@@ -53,7 +56,14 @@ TerminalSession::TerminalSession(ScreenOutput screen, TranscriptRows plainTextRo
                     .onQuit = [] { raise(SIGQUIT); },
                     .onSuspend = [] { raise(SIGTSTP); },
                 },
-                mode_.signalKeys()) {}
+                mode_.signalKeys()) {
+  if (terminalDisplay_ && !settings.glyphs) {
+    terminalDisplay_->measureGlyphWidth([this](int timeoutMs) -> std::optional<int> {
+      const auto report = keyboard_.awaitCursorReport(timeoutMs);
+      return report ? std::optional<int>(report->column) : std::nullopt;
+    });
+  }
+}
 
 TerminalSession::~TerminalSession() {
   if (!ended_) {

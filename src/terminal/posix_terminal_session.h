@@ -29,15 +29,24 @@ enum class ScreenOutput {
   Hidden,     // not shown at all: standard output carries a file of the report
 };
 
+// How the screen is drawn, as the composition root chose it.
+struct SessionSettings {
+  TerminalKind terminal = TerminalKind::unicode;
+  // None: measured by asking the terminal (TerminalDisplay::measureGlyphWidth),
+  // which must then be standard input too, where its answer comes.
+  std::optional<GlyphWidth> glyphs = GlyphWidth::unicode;
+  TextCharset text = TextCharset::utf8;  // of the plain text
+  // Which rows the plain text holds (every one, or the report alone); the
+  // terminal shows every row whatever it says.
+  TranscriptRows plainTextRows = TranscriptRows::Every;
+};
+
 class TerminalSession {
  public:
   // On the terminal: enters raw mode (in the foreground). As plain text:
   // writes nothing until a line leaves the screen. Throws
   // std::system_error when the signal notes get no pipe.
-  // plainTextRows: which rows plain text holds (every one, or the report
-  // alone); the terminal shows every row whatever it says.
-  explicit TerminalSession(ScreenOutput screen,
-                           TranscriptRows plainTextRows = TranscriptRows::Every);
+  explicit TerminalSession(ScreenOutput screen, SessionSettings settings = {});
   // Puts the terminal's settings back if end() did not.
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;

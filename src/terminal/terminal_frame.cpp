@@ -624,6 +624,28 @@ std::string TerminalFrame::finish(const PcScreen& screen) {
   return out;
 }
 
+std::string TerminalFrame::finishTooSmall(const PcScreen& screen) const {
+  std::string out = sgrFor(screen.attribute(), settings_.terminal);
+  if (settings_.terminal == TerminalKind::unicode) {
+    out += showCursor;
+  }
+  return out;
+}
+
+std::string glyphWidthProbe() {
+  std::string out = "\x1b[H";
+  out += cp437Glyph(glyphProbeByte);
+  out += "\x1b[6n";
+  return out;
+}
+
+std::optional<GlyphWidth> glyphWidthFromColumn(std::optional<int> column) {
+  if (!column) {
+    return std::nullopt;
+  }
+  return *column == 3 ? GlyphWidth::narrow : GlyphWidth::unicode;
+}
+
 std::string TerminalFrame::tooSmall(int columns, int rows) {
   const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
   const std::string longText =

@@ -39,6 +39,8 @@
 //   CR LF ... LF         cursor to column 1 one or more rows down (never
 //                        with a scroll region set, never from row 25)
 //   CSI C, CSI n C       cursor n columns right (never from beyond column 80)
+//   CSI 6 n              where is the cursor? (after CSI H and one glyph,
+//                        to see how wide the terminal draws it)
 //   CAN (0x18)           cancel a sequence that a dying frame left unfinished
 //   ESC 7, ESC 8         save and restore the cursor around a CSI r
 //                        (these two only in the emergency restore)
@@ -101,6 +103,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -150,6 +153,18 @@ constexpr std::string_view emergencyRestoreFor(TerminalKind terminal) {
 // anything.
 std::string sgrFor(std::uint8_t attribute, TerminalKind terminal = TerminalKind::unicode);
 
+// How wide a Unicode terminal draws the ambiguous glyphs, asked of the
+// terminal itself: one of them (═) is drawn in the top-left corner, where
+// the next whole frame draws over it, and the terminal is asked where the
+// cursor went. Its answer (ESC [ row ; column R) comes with the keys.
+inline constexpr std::uint8_t glyphProbeByte = 0xCD;
+inline constexpr int glyphProbeTimeoutMs = 200;
+std::string glyphWidthProbe();
+// The width the cursor's column after the probe shows: column 3, two cells
+// wide, is GlyphWidth::narrow; any other column one cell. None without an
+// answer.
+std::optional<GlyphWidth> glyphWidthFromColumn(std::optional<int> column);
+
 class TerminalFrame {
  public:
   explicit TerminalFrame(FrameSettings settings = {}) : settings_(settings) {}
@@ -166,6 +181,10 @@ class TerminalFrame {
   // program: the current attribute's colours in effect, the cursor at the PC
   // cursor and visible. The screen itself is left exactly as drawn.
   std::string finish(const PcScreen& screen);
+
+  // For a window too small to show the screen (tooSmall), at the end: the
+  // current attribute's colours in effect and the cursor visible.
+  std::string finishTooSmall(const PcScreen& screen) const;
 
   // The terminal no longer shows the last frame (it was resized, or other
   // programs used it while this one was stopped).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -336,6 +337,90 @@ TEST(CommandLine, QuietIsReadInEachSpellingAndAnswersNothing) {
   EXPECT_TRUE(parse(std::vector<std::string_view>{"-q"}).answers == PresetAnswers{});
 }
 
+// The terminal's and the printer's settings: each word in any case, the
+// last given counting, and anything else refused with the words it takes.
+TEST(CommandLine, ReadsTheTerminalAndPrinterSettings) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    std::optional<TerminalKind> terminal;
+    std::optional<GlyphWidth> glyphs;
+    PrinterCharset printerCharset;
+    std::string refusal;
+  };
+  constexpr auto cp437 = PrinterCharset::cp437;
+  const Case cases[] = {
+      {"none: chosen at the start, the PC's bytes to the printer", {}, {}, {}, cp437, ""},
+      {"an ANSI-BBS terminal", {"--terminal", "ansi-bbs"}, TerminalKind::ansiBbs, {}, cp437, ""},
+      {"a Unicode terminal", {"--terminal=unicode"}, TerminalKind::unicode, {}, cp437, ""},
+      {"a word in any case", {"--terminal=ANSI-BBS"}, TerminalKind::ansiBbs, {}, cp437, ""},
+      {"the last terminal given",
+       {"--terminal", "ansi-bbs", "--terminal", "unicode"},
+       TerminalKind::unicode,
+       {},
+       cp437,
+       ""},
+      {"narrow glyphs", {"--glyphs", "narrow"}, {}, GlyphWidth::narrow, cp437, ""},
+      {"the Unicode glyphs", {"--glyphs=unicode"}, {}, GlyphWidth::unicode, cp437, ""},
+      {"the printer in UTF-8", {"--printer-charset", "utf-8"}, {}, {}, PrinterCharset::utf8, ""},
+      {"the printer in CP437 after UTF-8",
+       {"--printer-charset=UTF-8", "--printer-charset", "cp437"},
+       {},
+       {},
+       cp437,
+       ""},
+      {"all three",
+       {"--glyphs", "narrow", "--printer-charset", "utf-8", "--terminal", "unicode"},
+       TerminalKind::unicode,
+       GlyphWidth::narrow,
+       PrinterCharset::utf8,
+       ""},
+      {"an unknown terminal",
+       {"--terminal", "vt100"},
+       {},
+       {},
+       cp437,
+       hinted("--terminal 'vt100': the terminal is ansi-bbs or unicode")},
+      {"no prefix of a terminal word",
+       {"--terminal=ansi"},
+       {},
+       {},
+       cp437,
+       hinted("--terminal 'ansi': the terminal is ansi-bbs or unicode")},
+      {"an unknown width",
+       {"--glyphs", "wide"},
+       {},
+       {},
+       cp437,
+       hinted("--glyphs 'wide': the glyphs' width is unicode or narrow")},
+      {"utf8 without its dash",
+       {"--printer-charset", "utf8"},
+       {},
+       {},
+       cp437,
+       hinted("--printer-charset 'utf8': the printer's character set is cp437 or utf-8")},
+      {"a setting without its value",
+       {"--glyphs"},
+       {},
+       {},
+       cp437,
+       hinted("option '--glyphs' needs a value")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Request request = parse(c.arguments);
+    EXPECT_EQ(request.refusal, c.refusal);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(request.action, Action::Refuse);
+      continue;
+    }
+    EXPECT_EQ(request.action, Action::Run);
+    EXPECT_EQ(request.terminal, c.terminal);
+    EXPECT_EQ(request.glyphs, c.glyphs);
+    EXPECT_EQ(request.printerCharset, c.printerCharset);
+  }
+}
+
 TEST(CommandLine, PagesArePressedWhenAskedOrWhenNoOneCouldPressThem) {
   PresetAnswers every;
   every.color = "N";
@@ -369,7 +454,8 @@ TEST(CommandLine, UsageNamesTheOptionsTheFilesTheKeysAndTheManual) {
   const std::string text = usage();
   for (const char* word :
        {"usage: quotaman", "-C, --directory DIR", "-h, --help", "--version", "--colour",
-        "-q, --quiet", "USERS", "LPT1", "ENTER", "Backspace", "Esc", "Ctrl-C", "man quotaman"}) {
+        "-q, --quiet", "USERS", "LPT1", "ENTER", "Backspace", "Esc", "Ctrl-C", "man quotaman",
+        "--terminal KIND", "--glyphs WIDTH", "--printer-charset SET"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(text.find(word), std::string::npos);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,58 @@ TEST(KeyDecoder, BytesAndPausesBecomeKeys) {
       }
     }
     EXPECT_EQ(drain(decoder), c.keys);
+  }
+}
+
+// The terminal's answer to ESC [ 6 n comes among the keys: it is kept
+// aside, never a key, and the keys around it keep their order. Anything that
+// only looks like it is a key as before.
+TEST(KeyDecoder, SwallowsACursorPositionReport) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Key> keys;
+    std::optional<CursorReport> report;
+  };
+  const std::vector<Case> cases = {
+      {"a report alone", {bytes("\x1b[1;3R")}, {}, CursorReport{1, 3}},
+      {"keys typed before and after it keep their order",
+       {bytes("ab\x1b[25;80Rc\r")},
+       {chr('a'), chr('b'), chr('c'), enter},
+       CursorReport{25, 80}},
+      {"a report split over reads, with a pause",
+       {bytes("x\x1b[1"), wait(20), bytes(";2"), bytes("R")},
+       {chr('x')},
+       CursorReport{1, 2}},
+      {"a report after an Esc key that timed out",
+       {bytes("\x1b"), wait(50), bytes("\x1b[3;1R")},
+       {escape},
+       CursorReport{3, 1}},
+      {"the latest of two reports", {bytes("\x1b[1;2R\x1b[1;3R")}, {}, CursorReport{1, 3}},
+      {"large numbers", {bytes("\x1b[99999;12345R")}, {}, CursorReport{99999, 12345}},
+      {"too many digits is no report", {bytes("\x1b[1;123456R")}, {other}, std::nullopt},
+      {"one number is no report (F3 on some terminals)", {bytes("\x1b[3R")}, {other}, std::nullopt},
+      {"a private form is no report", {bytes("\x1b[?1;2R")}, {other}, std::nullopt},
+      {"an intermediate byte makes it no report", {bytes("\x1b[1; 2R")}, {other}, std::nullopt},
+      {"three numbers are no report", {bytes("\x1b[1;2;3R")}, {other}, std::nullopt},
+      {"an empty number is no report", {bytes("\x1b[;2R")}, {other}, std::nullopt},
+      {"SS3 R is F3", {bytes("\x1bOR")}, {other}, std::nullopt},
+      {"a report cut short by time is a key", {bytes("\x1b[1;2"), wait(50)}, {other}, std::nullopt},
+      {"another sequence with the same numbers", {bytes("\x1b[1;2D")}, {other}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    for (const Step& step : c.steps) {
+      if (step.bytes.empty()) {
+        decoder.elapse(step.elapsedMs);
+      } else {
+        decoder.feed(step.bytes);
+      }
+    }
+    EXPECT_EQ(drain(decoder), c.keys);
+    EXPECT_EQ(decoder.takeCursorReport(), c.report);
+    EXPECT_EQ(decoder.takeCursorReport(), std::nullopt) << "taken once";
   }
 }
 

@@ -33,6 +33,7 @@ TEST(PlainTextTranscript, WritesEachRowOnceAsItLeavesTheScreen) {
     // Plays on the screen, calling update as the console would show it.
     std::function<std::string(PcScreen&, PlainTextTranscript&)> play;
     std::string expected;
+    TextCharset charset = TextCharset::utf8;
   };
   const Case cases[] = {
       {"nothing leaves while the screen fills",
@@ -128,6 +129,16 @@ TEST(PlainTextTranscript, WritesEachRowOnceAsItLeavesTheScreen) {
          return t.finish(s);
        },
        "\u263A \u2554\u2550\u2557 \u00DF\u00A0\n"},
+      {"in a CP437 locale the PC's own bytes, the control range by printable ones",
+       [](PcScreen& s, PlainTextTranscript& t) {
+         put(s, "\x01 \xC9\xCD\xBB \xE1\xFF \x1B\x7F\x0A");
+         s.putCharacter(0);
+         s.putCharacter(' ');
+         s.putCharacter(0);
+         return t.finish(s);
+       },
+       // terminal_glyphs.h: 01 by O, ESC by <, DEL by ^, LF by the full block.
+       "O \xC9\xCD\xBB \xE1\xFF <^\xDB\n", TextCharset::cp437},
       {"colours are not written",
        [](PcScreen& s, PlainTextTranscript& t) {
          s.setAttribute(0x1F);
@@ -142,7 +153,7 @@ TEST(PlainTextTranscript, WritesEachRowOnceAsItLeavesTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PcScreen screen;
-    PlainTextTranscript transcript;
+    PlainTextTranscript transcript(TranscriptRows::Every, c.charset);
     EXPECT_EQ(c.play(screen, transcript), c.expected);
   }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/child_process.h"
@@ -92,11 +93,12 @@ void noCoreDump() {
 // controlling terminal), waiting for signals; `prepare` runs first, and
 // the child reports 'r' once the mode is in place.
 ChildProcess childInTerminalMode(const PseudoTerminal& terminal, const ReportPipe& reports,
-                                 const std::function<void()>& prepare) {
+                                 const std::function<void()>& prepare,
+                                 TerminalKind kind = TerminalKind::unicode) {
   return ChildProcess([&] {
     prepare();
     SignalNotes notes;
-    TerminalMode mode(terminal.slaveFd(), terminal.slaveFd(), notes);
+    TerminalMode mode(terminal.slaveFd(), terminal.slaveFd(), notes, kind);
     reports.send('r');
     for (;;) pause();
     return 0;
@@ -281,6 +283,35 @@ TEST(TerminalMode, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
     EXPECT_TRUE(sameSettings(terminal.settings(), original))
         << describeSettings(terminal.settings()) << " after, before " << describeSettings(original);
     EXPECT_NE(terminal.output().find("\x1b[?25h"), std::string::npos) << "the cursor shown";
+  }
+}
+
+// A BBS terminal would show CAN as a glyph and knows no scroll region nor
+// cursor hiding: it gets its colours reset, and nothing else.
+TEST(TerminalMode, TheWayOutSendsWhatTheKindOfTerminalUnderstands) {
+  struct Case {
+    const char* name;
+    TerminalKind kind;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"a Unicode terminal", TerminalKind::unicode,
+       "\x18\x1b[0m\x1b"
+       "7\x1b[r\x1b"
+       "8\x1b[?25h"},
+      {"an ANSI-BBS terminal", TerminalKind::ansiBbs, "\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PseudoTerminal terminal;
+    ReportPipe reports;
+    ChildProcess child = childInTerminalMode(terminal, reports, noCoreDump, c.kind);
+    ASSERT_EQ(reports.receive(), 'r');
+    kill(child.pid(), SIGTERM);
+    const auto status = child.wait();
+    ASSERT_TRUE(status.has_value()) << "the child did not end";
+    EXPECT_EQ(shellStatus(*status), 128 + SIGTERM) << describeWaitStatus(*status);
+    EXPECT_EQ(terminal.output(), c.expected);
   }
 }
 
