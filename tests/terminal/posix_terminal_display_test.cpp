@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/pc_screen.h"
+#include "terminal/pseudo_terminal.h"
 
 namespace quotaman {
 namespace {
@@ -53,6 +57,92 @@ TEST(TerminalDisplay, CtrlBreakEndsAWaitOnAnOutputThatTakesNothing) {
   EXPECT_LT(waited, std::chrono::seconds(2)) << "the break ended the wait";
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+// The glyphs' width, measured where the terminal can be asked: before the
+// first frame and again after each resume, never at a mere redraw; the
+// probe's glyph at the top-left corner under the whole frame that follows.
+TEST(TerminalDisplay, MeasuresTheGlyphsWidthAtTheStartAndAfterEachResume) {
+  const std::string probe = "\x1b[H\u2550\x1b[6n";
+  struct Frame {
+    bool resume;                              // noted before it; otherwise a redraw
+    std::vector<std::optional<int>> answers;  // the columns the terminal says, one per probe
+    bool probed;
+    bool narrow;  // the box drawn by + = +
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> frames;
+  };
+  const Case cases[] = {
+      {"one cell: the PC's glyphs", {{false, {2}, true, false}}},
+      {"two cells: the narrow stand-ins", {{false, {3}, true, true}}},
+      {"no answer: one cell", {{false, {std::nullopt}, true, false}}},
+      {"a redraw asks nothing again", {{false, {3}, true, true}, {false, {}, false, true}}},
+      {"a resume on a terminal that draws them narrow",
+       {{false, {3}, true, true}, {true, {2}, true, false}}},
+      {"a resume without an answer keeps the width",
+       {{false, {3}, true, true}, {true, {std::nullopt}, true, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PseudoTerminal terminal;
+    SignalNotes notes;
+    TerminalDisplay display(terminal.slaveFd(), notes,
+                            [] { ADD_FAILURE() << "the terminal is not gone"; });
+    std::deque<std::optional<int>> answers;
+    int asked = 0;
+    display.measureGlyphWidth([&](int timeoutMs) -> std::optional<int> {
+      EXPECT_EQ(timeoutMs, 200);
+      ++asked;
+      if (answers.empty()) {
+        ADD_FAILURE() << "asked once too often";
+        return std::nullopt;
+      }
+      const std::optional<int> column = answers.front();
+      answers.pop_front();
+      return column;
+    });
+    PcScreen screen;
+    for (const std::uint8_t byte : {0xC9, 0xCD, 0xBB}) {  // ╔═╗
+      screen.putCharacter(byte);
+    }
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i + 1));
+      const Frame& frame = c.frames[i];
+      answers.assign(frame.answers.begin(), frame.answers.end());
+      asked = 0;
+      if (i > 0) {
+        frame.resume ? notes.noteResume() : notes.noteRedraw();
+      }
+      display.present(screen, DrawReason::Wait);
+      const std::string out = terminal.output();
+      EXPECT_EQ(asked, frame.probed ? 1 : 0);
+      EXPECT_EQ(out.starts_with(probe), frame.probed) << out;
+      EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "a whole frame: " << out;
+      EXPECT_NE(out.find(frame.narrow ? "+=+" : "\u2554\u2550\u2557"), std::string::npos) << out;
+      EXPECT_EQ(display.frameSettings().glyphs,
+                frame.narrow ? GlyphWidth::narrow : GlyphWidth::unicode);
+    }
+  }
+}
+
+// A display whose terminal cannot be asked (an ANSI-BBS one, a terminal that
+// is not standard input) never sends the question.
+TEST(TerminalDisplay, AsksNothingUnlessTold) {
+  testing::PseudoTerminal terminal;
+  SignalNotes notes;
+  TerminalDisplay display(
+      terminal.slaveFd(), notes, [] { ADD_FAILURE() << "the terminal is not gone"; }, {},
+      FrameSettings{TerminalKind::ansiBbs, GlyphWidth::unicode});
+  PcScreen screen;
+  screen.putCharacter(0xCD);
+  display.present(screen, DrawReason::Wait);
+  notes.noteResume();
+  display.present(screen, DrawReason::Wait);
+  const std::string out = terminal.output();
+  EXPECT_EQ(out.find("\x1b[6n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\xCD"), std::string::npos) << "the CP437 byte itself: " << out;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -214,6 +217,62 @@ TEST_F(TerminalKeyboardOffControl, PollBreakKeepsTheKeysTypedAheadAndTheRedrawNo
   EXPECT_EQ(poll(&wake, 1, 0), 0) << "the self-pipe drained";
   EXPECT_TRUE(notes_.takeRedraw()) << "the redraw left for the display";
   EXPECT_EQ(waitKeys(2), (std::vector<Key>{chr('x'), chr('y')}));
+}
+
+// The terminal's answer about its cursor, waited for among the keys: it is
+// never a key, the keys around it keep their order, and the wait ends at
+// Ctrl-Break or its time. Everything is typed before the wait, so that only
+// the cases that must end by their time do (with no time at all).
+TEST(TerminalKeyboardCursorReport, IsAwaitedAmongTheKeys) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    int timeoutMs;
+    std::optional<CursorReport> report;
+    std::vector<Key> keysAfter;
+  };
+  const Case cases[] = {
+      {"the answer alone", "\x1b[1;3R", 200, CursorReport{1, 3}, {}},
+      {"keys typed before and after it keep their order",
+       "ab\x1b[1;2Rc\r",
+       200,
+       CursorReport{1, 2},
+       {chr('a'), chr('b'), chr('c'), enter}},
+      {"Ctrl-C ends the wait", "x\x03", 5'000, std::nullopt, {breakKey}},
+      {"no answer in the time given", "z", 0, std::nullopt, {chr('z')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PseudoTerminal terminal;
+    terminal.set(rawModeOf(terminal.settings(), SignalKeys::ReadAsBytes));
+    SignalNotes notes;
+    TerminalKeyboard keyboard(
+        terminal.slaveFd(), notes,
+        TerminalKeyboard::Hooks{.onTerminalGone = [] { FAIL() << "the terminal is there"; }},
+        SignalKeys::ReadAsBytes);
+    terminal.typeAndWait(c.typed);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(keyboard.awaitCursorReport(c.timeoutMs), c.report);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < c.keysAfter.size(); ++i) keys.push_back(keyboard.waitKey());
+    EXPECT_EQ(keys, c.keysAfter);
+  }
+}
+
+// An answer that comes too late, read during a key wait, is not taken for
+// the answer to the next question.
+TEST(TerminalKeyboardCursorReport, ALateAnswerIsNotTheNextOne) {
+  testing::PseudoTerminal terminal;
+  terminal.set(rawModeOf(terminal.settings(), SignalKeys::ReadAsBytes));
+  SignalNotes notes;
+  TerminalKeyboard keyboard(terminal.slaveFd(), notes, TerminalKeyboard::Hooks{},
+                            SignalKeys::ReadAsBytes);
+  terminal.typeAndWait("\x1b[5;9Rk");
+  EXPECT_EQ(keyboard.waitKey(), chr('k'));
+  EXPECT_EQ(keyboard.awaitCursorReport(0), std::nullopt);
+  terminal.typeAndWait("\x1b[1;3R");
+  EXPECT_EQ(keyboard.awaitCursorReport(200), (CursorReport{1, 3}));
 }
 
 TEST(TerminalKeyboardInTheBackground, ReadsNothingUntilTheForeground) {
