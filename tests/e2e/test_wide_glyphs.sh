@@ -5,4 +5,4 @@
 # checked). Debian's python3, where scripts/deps.sh installs python3-pyte.
 set -euo pipefail
 : "${QUOTAMAN_BINARY:?QUOTAMAN_BINARY must name the program under test}"
-exec /usr/bin/python3 "$(dirname "$0")/wide_glyphs.py"
+PYTHONDONTWRITEBYTECODE=1 exec /usr/bin/python3 "$(dirname "$0")/wide_glyphs.py"
