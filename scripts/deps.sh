@@ -18,12 +18,11 @@ test_packages=(
   "${run_packages[@]}"
   libgtest-dev libgmock-dev # the unit and in-process tests
   tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
-  ansilove                  # the bulletins drawn as board software shows them (e2e)
+  ansilove                  # the bulletins and the ANSI-BBS screen drawn as board software shows them (e2e)
   sox                       # the tones' sound checks
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
   unicode-data              # East Asian Width, which the narrow glyph table is checked against
   python3-pyte              # a terminal that draws ambiguous glyphs wide (e2e)
-  ansilove                  # renders the ANSI-BBS screen as a BBS terminal would (e2e)
   clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers
   groff man-db              # the manual pages render without warnings
   less                      # the pager of the recipes (tests/packaging/test_recipes.sh)
