@@ -50,6 +50,12 @@ IDLE_SECONDS = 10.0
 IDLE_SETTLE_S = 1.0
 
 
+# The benchmark's pseudo-terminal answers no question. The glyphs' width is
+# therefore given: the program neither asks for it (a write that is no
+# frame) nor waits 200 ms for an answer that a real terminal gives at once.
+PROGRAM_OPTIONS = ["--glyphs", "unicode"]
+
+
 def environment(changes=None):
     env = dict(os.environ)
     env.update(changes or {})
@@ -66,6 +72,7 @@ def remove(path):
 class Benchmark:
     def __init__(self, build, board):
         self.program = os.path.join(build, "quotaman")
+        self.command = [self.program, *PROGRAM_OPTIONS]
         self.usage = os.path.join(build, "bench", "quotaman-bench-usage")
         self.counter = os.path.join(build, "bench", "libquotaman-bench-counter.so")
         self.board = board
@@ -88,7 +95,7 @@ class Benchmark:
         usage_file = os.path.join(self.board, "usage.txt")
         run = self.in_board(
             lambda: run_program.whole_run(
-                [self.usage, usage_file, self.program],
+                [self.usage, usage_file, *self.command],
                 environment(changes),
                 self.keys,
                 on_terminal,
@@ -120,7 +127,7 @@ class Benchmark:
             }
         )
         run = self.in_board(
-            lambda: run_program.whole_run([self.program], env, self.keys, on_terminal)
+            lambda: run_program.whole_run(self.command, env, self.keys, on_terminal)
         )
         return {
             "log": log,
@@ -159,14 +166,14 @@ class Benchmark:
 
     def startups(self, changes):
         return [
-            self.in_board(lambda: run_program.startup([self.program], environment(changes)))
+            self.in_board(lambda: run_program.startup(self.command, environment(changes)))
             for _ in range(STARTUP_SAMPLES)
         ]
 
     def idle(self, changes):
         return self.in_board(
             lambda: run_program.idle(
-                [self.program], environment(changes), IDLE_SECONDS, IDLE_SETTLE_S
+                self.command, environment(changes), IDLE_SECONDS, IDLE_SETTLE_S
             )
         )
 
