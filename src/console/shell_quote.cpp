@@ -160,7 +160,11 @@ std::string shellQuoted(std::string_view text) {
   }
   out += '\'';
   if (sawQuote && doubleQuoteSafe) {
-    return "\"" + std::string(text) + "\"";
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal added in front of a string.
+    std::string doubleQuoted(1, '"');
+    doubleQuoted.append(text).push_back('"');
+    return doubleQuoted;
   }
   return out;
 }

@@ -455,7 +455,7 @@ TEST(CommandLine, UsageNamesTheOptionsTheFilesTheKeysAndTheManual) {
   for (const char* word :
        {"usage: quotaman", "-C, --directory DIR", "-h, --help", "--version", "--colour",
         "-q, --quiet", "USERS", "LPT1", "ENTER", "Backspace", "Esc", "Ctrl-C", "man quotaman",
-        "--terminal KIND", "--glyphs WIDTH", "--printer-charset SET"}) {
+        "--terminal ansi-bbs|unicode", "--glyphs unicode|narrow", "--printer-charset SET"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(text.find(word), std::string::npos);
   }

@@ -62,10 +62,10 @@ TEST(ShellQuoted, LeavesNoControlByte) {
   std::vector<std::string> texts;
   for (int byte = 0; byte < 256; ++byte) {
     texts.emplace_back(1, static_cast<char>(byte));
-    texts.push_back("x" + std::string(1, static_cast<char>(byte)) + "'y");
+    texts.push_back(std::string("x").append(1, static_cast<char>(byte)).append("'y"));
   }
   for (int second = 0x80; second <= 0x9F; ++second) {
-    texts.push_back("\xc2" + std::string(1, static_cast<char>(second)));
+    texts.push_back(std::string("\xc2").append(1, static_cast<char>(second)));
   }
   for (const std::string& text : texts) {
     const std::string quoted = shellQuoted(text);

@@ -53,22 +53,27 @@ TEST(ReportFiles, EachFileInItsFormAndFailuresInTheirOwnLines) {
 }
 
 TEST(ReportFiles, Names) {
+  // The request is made in the loop: GCC 12 at -O3 warns falsely
+  // (-Wmaybe-uninitialized) on a table of requests built in place.
   struct Case {
     const char* name;
-    ReportFileRequest request;
-    std::string expected;
+    ReportFileKind kind;
+    const char* path;
+    const char* expected;
   };
-  const std::vector<Case> cases = {
-      {"bulletin", {ReportFileKind::Bulletin, "BLT1"}, "bulletin 'BLT1'"},
-      {"csv", {ReportFileKind::Csv, "out/c.csv"}, "csv 'out/c.csv'"},
-      {"json to standard output", {ReportFileKind::Json, "-"}, "json standard output"},
-      {"a name that would clear the screen",
-       {ReportFileKind::Csv, "c\x1b[2J\n.csv"},
+  const Case cases[] = {
+      {"bulletin", ReportFileKind::Bulletin, "BLT1", "bulletin 'BLT1'"},
+      {"csv", ReportFileKind::Csv, "out/c.csv", "csv 'out/c.csv'"},
+      {"json to standard output", ReportFileKind::Json, "-", "json standard output"},
+      {"a name that would clear the screen", ReportFileKind::Csv, "c\x1b[2J\n.csv",
        "csv 'c'$'\\033''[2J'$'\\n''.csv'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(reportFileName(c.request), c.expected);
+    ReportFileRequest request;
+    request.kind = c.kind;
+    request.path = c.path;
+    EXPECT_EQ(reportFileName(request), c.expected);
   }
 }
 

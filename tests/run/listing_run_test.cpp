@@ -89,8 +89,9 @@ TEST(ListingRun, ListedCallersAreThePrintedReport) {
     ASSERT_EQ(printed.size(), c.callers);
     ASSERT_EQ(listing.callers.size(), printed.size());
     EXPECT_GT(listing.recordsScanned, 0);
-    EXPECT_NE(run.printed.find(" " + std::to_string(listing.recordsScanned) +
-                               "  USER records scanned.\r\n"),
+    EXPECT_NE(run.printed.find(std::string(" ")
+                                   .append(std::to_string(listing.recordsScanned))
+                                   .append("  USER records scanned.\r\n")),
               std::string::npos);
 
     const nlohmann::json json = nlohmann::json::parse(jsonListing(listing, std::tm{}));
