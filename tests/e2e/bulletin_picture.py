@@ -7,13 +7,13 @@ The picture must be 80 character cells wide and have one text row for each
 line of the bulletin, and these cells must have the screen report's
 colours: the title's letters light magenta on blue, a detail line's ratio
 and the count line yellow on blue; with "plain", the renderer's own light
-grey on black, as the plain form has no colours. The PNG is read with the standard
-library alone (zlib); ansilove draws cells of 8 x 16 pixels.
+grey on black, as the plain form has no colours. The PNG is read by png_pixels.py;
+ansilove draws cells of 8 x 16 pixels.
 """
 import re
-import struct
 import sys
-import zlib
+
+from png_pixels import read_png
 
 CELL_WIDTH, CELL_HEIGHT = 8, 16
 # The PC's text palette as the VGA draws it.
@@ -24,59 +24,6 @@ PALETTE = {
     "black": (0x00, 0x00, 0x00),
     "light grey": (0xAA, 0xAA, 0xAA),
 }
-
-
-def read_png(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, palette = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
-        body = data[pos + 8 : pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-        elif kind == b"PLTE":
-            palette = [tuple(body[i : i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
-    bits = depth * channels
-    stride = (width * bits + 7) // 8
-    step = max(1, bits // 8)
-    raw = zlib.decompress(idat)
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        filter_type = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - step] if i >= step else 0
-            up = previous[i]
-            corner = previous[i - step] if i >= step else 0
-            if filter_type == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif filter_type == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif filter_type == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif filter_type == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[i] = (line[i] + pred) & 0xFF
-        rows.append(line)
-        previous = line
-
-    def pixel(x, y):
-        line = rows[y]
-        if colour_type == 3:
-            per_byte = 8 // depth
-            byte = line[x // per_byte]
-            shift = 8 - depth * (x % per_byte + 1)
-            return palette[(byte >> shift) & ((1 << depth) - 1)]
-        return tuple(line[x * channels : x * channels + 3])
-
-    return width, height, pixel
 
 
 def cell_colours(pixel, column, row):
@@ -107,7 +54,11 @@ def main():
     title_colour = "light grey" if plain else "light magenta"
     text_colour = "light grey" if plain else "yellow"
     lines = bulletin_lines(bulletin)
-    width, height, pixel = read_png(picture)
+    width, height, rows = read_png(picture)
+
+    def pixel(x, y):
+        return tuple(rows[y][x].to_bytes(3, "big"))
+
     failures = []
 
     def check(what, condition):
