@@ -9,6 +9,9 @@
 //   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
 //   printer  -> USERS     LPT1 refused when it is the board's own file
 //   tones    -> speaker   each hand-over and the drain told to the device keeper
+//   tones    -> display   or each beep rung as the terminal's bell (--sound)
+//   speaker  -> USERS     never opened onto the run's files, nor with the
+//                         descriptors the run still needs
 //   run      -> files     the report's files written when the scan has ended,
 //                         never over USERS or LPT1
 //   keyboard -> display   the terminal's answer to where its cursor is, for
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -43,8 +47,10 @@
 #include "run/preset_answers.h"
 #include "run/run_driver.h"
 #include "sound/clocked_tone_output.h"
+#include "sound/posix_sound_guard.h"
 #include "sound/posix_steady_tone_clock.h"
 #include "sound/sdl_sound_device.h"
+#include "sound/sound_mode.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
 #include "terminal/posix_system_clock.h"
@@ -254,20 +260,31 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
       {[&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); },
        STDOUT_FILENO});
   // The tones keep their time on the steady clock whatever happens to the
-  // sound; they are heard through SDL where they can be, silent otherwise.
+  // sound; they are heard through SDL where they can be and the session
+  // wants them there, as the terminal's bell where it wants that, silent
+  // otherwise.
   const auto tones =
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
-  const std::unique_ptr<quotaman::DeviceKeeper> speaker = quotaman::keepSdlSoundDevice(tones);
-  if (speaker) {
-    tones->setHandOverListener([&keeper = *speaker] { keeper.tonesHandedOver(); });
-    tones->setDrainListener([&keeper = *speaker] { keeper.tonesDrained(); });
-  }
+  const quotaman::SoundMode soundMode = quotaman::soundModeFor(
+      request.sound, quotaman::isRemoteSession([](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value == nullptr ? "" : value);
+      }),
+      outputIsTerminal ? quotaman::ScreenKind::terminal : quotaman::ScreenKind::noTerminal);
+  // USERS, LPT1 and each file of the report are still to be opened, and one
+  // descriptor more is held for a moment now and then.
+  const quotaman::RunFiles runFiles{fileChecks.isUsersFile, ".", "LPT1",
+                                    2 + static_cast<int>(files.size()) + 1};
+  const std::unique_ptr<quotaman::DeviceKeeper> speaker =
+      soundMode == quotaman::SoundMode::device ? quotaman::keepSdlSoundDevice(tones, runFiles)
+                                               : nullptr;
   quotaman::SystemClock clock;
 
   quotaman::TerminalSession session(outputIsTerminal     ? quotaman::ScreenOutput::Terminal
                                     : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
                                                          : quotaman::ScreenOutput::PlainText,
                                     screenSettings(request, outputIsTerminal));
+  quotaman::hookSound(*tones, soundMode, speaker.get(), [&session] { session.ringBell(); });
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });
   printer.watchBreak(keys);

@@ -41,9 +41,10 @@ enum OptionIndex : std::size_t {
   terminalOption,
   glyphsOption,
   printerCharsetOption,
+  soundOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 22> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 23> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -68,6 +69,7 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 22> optionDefinitions = 
     {"terminal", 0, true},
     {"glyphs", 0, true},
     {"printer-charset", 0, true},
+    {"sound", 0, true},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -220,6 +222,23 @@ std::optional<BulletinOrder> bulletinOrderNamed(std::string_view value) {
   }
   if (word == "ratio") {
     return BulletinOrder::Ratio;
+  }
+  return std::nullopt;
+}
+
+std::optional<SoundChoice> soundChoiceNamed(std::string_view value) {
+  const std::string word = lowerCase(value);
+  if (word == "auto") {
+    return SoundChoice::automatic;
+  }
+  if (word == "device") {
+    return SoundChoice::device;
+  }
+  if (word == "bell") {
+    return SoundChoice::bell;
+  }
+  if (word == "off") {
+    return SoundChoice::off;
   }
   return std::nullopt;
 }
@@ -392,6 +411,14 @@ Request parse(std::span<const std::string_view> arguments) {
       case printerCharsetOption:
         mistake = settingMistake(item, printerCharsetSetting, request.printerCharset);
         break;
+      case soundOption:
+        if (const auto choice = soundChoiceNamed(item.value)) {
+          request.sound = *choice;
+        } else {
+          mistake = item.spelling + " " + shellQuoted(item.value) +
+                    ": the sound is auto, device, bell or off";
+        }
+        break;
       default:
         break;
     }
@@ -435,6 +462,7 @@ std::string usage() {
          "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
          "      --terminal ansi-bbs|unicode, --glyphs unicode|narrow  the screen's kind\n"
          "      --printer-charset SET  cp437, the PC's bytes (the default), or utf-8\n"
+         "      --sound HOW      auto, device, bell (the terminal's bell) or off\n"
          "  -h, --help, --version  show this help or the version and exit\n"
          "Questions without an option are asked; --colour is --color. Output that is\n"
          "no terminal gets the screens as plain text. Files in the current directory:\n"

@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "exports/report_files.h"
 #include "run/preset_answers.h"
+#include "sound/sound_mode.h"
 #include "terminal/terminal_frame.h"
 
 namespace quotaman::CommandLine {
@@ -42,6 +43,8 @@ struct Request {
   std::optional<GlyphWidth> glyphs;
   // --printer-charset.
   PrinterCharset printerCharset = PrinterCharset::cp437;
+  // How the tones are heard (--sound).
+  SoundChoice sound = SoundChoice::automatic;
   // For Refuse: the lines for standard error.
   std::string refusal;
 };

@@ -17,9 +17,6 @@ namespace {
 constexpr int zoneWidth = 14;
 constexpr int lastZoneStart = 57;
 
-// The beep of the PC: divider 1492 (about 799.7 Hz) for 4.5 clock ticks.
-constexpr Tone beepTone{1492, 144};
-
 constexpr double longestToneTicks = 67108864.0;  // 2^26 clock ticks
 constexpr double lowestFrequencyHz = 37.0;
 

@@ -34,6 +34,9 @@ class Console {
  public:
   static constexpr int maxEntryLength = 255;
   static constexpr int startPrinterWidth = 80;
+  // The beep of the PC: divider 1492 (about 799.7 Hz) for 4.5 clock ticks.
+  // The tone its bell sounds, so a terminal's bell stands for it.
+  static constexpr Tone beepTone{1492, 144};
   // Printer items are held back and sent together: at the latest when this
   // many bytes are waiting, and always before anything else can be seen or
   // heard, before a wait for a key, before USERS is opened and at the end

@@ -24,7 +24,7 @@ void ClockedToneOutput::handOver(const Tone& tone) {
     schedule_.add(tone, now);
   }
   if (listener_) {
-    listener_();
+    listener_(tone);
   }
 }
 

@@ -74,9 +74,11 @@ class ClockedToneOutput : public ToneOutput {
     std::lock_guard lock(mutex_);
     return read(static_cast<const ToneSchedule&>(schedule_));
   }
-  // Called on the program's thread after every hand-over; set it before the
-  // first tone.
-  void setHandOverListener(std::function<void()> listener) { listener_ = std::move(listener); }
+  // Called on the program's thread after every hand-over, with the tone;
+  // set it before the first tone.
+  void setHandOverListener(std::function<void(const Tone&)> listener) {
+    listener_ = std::move(listener);
+  }
   // Called on the program's thread at the end of every drain.
   void setDrainListener(std::function<void()> listener) { drainListener_ = std::move(listener); }
   // How long the normal end waits after the last tone has ended: the time a
@@ -92,7 +94,7 @@ class ClockedToneOutput : public ToneOutput {
   ToneClock& clock_;
   mutable std::mutex mutex_;
   ToneSchedule schedule_;
-  std::function<void()> listener_;
+  std::function<void(const Tone&)> listener_;
   std::function<void()> drainListener_;
   std::atomic<std::int64_t> playOutCycles_{0};
 };

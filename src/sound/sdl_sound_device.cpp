@@ -181,7 +181,7 @@ const SdlLibrary* loadSdl() {
 
 // ---- SdlSoundDevice -------------------------------------------------------------
 
-SdlSoundDevice::SdlSoundDevice() {
+SdlSoundDevice::SdlSoundDevice(std::function<bool()> mayOpen) : mayOpen_(std::move(mayOpen)) {
   // PipeWire reads its log level when SDL's PipeWire driver starts it;
   // environment variables can be set safely only while one thread runs.
   setenv("PIPEWIRE_DEBUG", "0", 0);
@@ -193,6 +193,9 @@ SdlSoundDevice::~SdlSoundDevice() {
 
 std::optional<SoundFormat> SdlSoundDevice::open() {
   const std::lock_guard calls(sdlCalls());
+  if (mayOpen_ && !mayOpen_()) {
+    return std::nullopt;
+  }
   if (!standardError().quiet()) {
     return std::nullopt;
   }
@@ -307,12 +310,47 @@ void SdlSoundDevice::pump(SpeakerFeed& feed) {
   }
 }
 
-std::unique_ptr<DeviceKeeper> keepSdlSoundDevice(std::shared_ptr<ClockedToneOutput> tones) {
+std::optional<std::string> sdlDiskSoundFile(
+    const std::function<std::string(const char*)>& variable) {
+  const std::string drivers = variable("SDL_AUDIODRIVER");
+  std::size_t start = 0;
+  bool disk = false;
+  while (start <= drivers.size() && !disk) {
+    const std::size_t comma = std::min(drivers.find(',', start), drivers.size());
+    std::string name = drivers.substr(start, comma - start);
+    for (char& c : name) {
+      c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    disk = name == "disk";
+    start = comma + 1;
+  }
+  if (!disk) {
+    return std::nullopt;
+  }
+  const std::string file = variable("SDL_DISKAUDIOFILE");
+  return file.empty() ? "sdlaudio.raw" : file;
+}
+
+std::unique_ptr<DeviceKeeper> keepSdlSoundDevice(std::shared_ptr<ClockedToneOutput> tones,
+                                                 const RunFiles& runFiles) {
   if (!soundDeviceMayBeThere()) {
     return nullptr;
   }
+  const auto file = sdlDiskSoundFile([](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value == nullptr ? "" : value);
+  });
+  if (file && isRunFile(*file, runFiles)) {
+    return nullptr;  // samples written over USERS, LPT1 or the screen
+  }
+  // The run's own files come first: the device opens only while the
+  // descriptors leave them room.
+  auto mayOpen = [stillNeeded = runFiles.descriptorsStillNeeded] {
+    return soundHasDescriptorsToSpare(stillNeeded);
+  };
   try {
-    return std::make_unique<DeviceKeeper>(std::move(tones), std::make_unique<SdlSoundDevice>());
+    return std::make_unique<DeviceKeeper>(std::move(tones),
+                                          std::make_unique<SdlSoundDevice>(std::move(mayOpen)));
   } catch (const std::system_error&) {
     return nullptr;  // no thread to be had
   } catch (const std::bad_alloc&) {

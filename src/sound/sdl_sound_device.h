@@ -36,20 +36,24 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "sound/device_keeper.h"
+#include "sound/posix_sound_guard.h"
 
 namespace quotaman {
 
 class SdlSoundDevice : public SoundDevice {
  public:
   // Sets PipeWire's log level for the process: call it before any other
-  // thread runs.
-  SdlSoundDevice();
+  // thread runs. mayOpen is asked before every opening, on the keeper's
+  // thread; false leaves the device closed (none: it may always open).
+  explicit SdlSoundDevice(std::function<bool()> mayOpen = {});
   ~SdlSoundDevice() override;
   SdlSoundDevice(const SdlSoundDevice&) = delete;
   SdlSoundDevice& operator=(const SdlSoundDevice&) = delete;
@@ -75,6 +79,7 @@ class SdlSoundDevice : public SoundDevice {
  private:
   void pump(SpeakerFeed& feed);
 
+  std::function<bool()> mayOpen_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 while none is open
   bool audioStarted_ = false;
   SoundFormat format_;
@@ -84,9 +89,20 @@ class SdlSoundDevice : public SoundDevice {
   bool pumpStopping_ = false;
 };
 
+// The file SDL's disk driver would write the sound into, when the drivers
+// SDL_AUDIODRIVER names (a list, separated by commas, in any case) include
+// it: SDL_DISKAUDIOFILE, or sdlaudio.raw in the current directory. Nothing
+// when the disk driver cannot be chosen (SDL never picks it by itself).
+// `variable` gives a variable's value, empty when unset.
+std::optional<std::string> sdlDiskSoundFile(
+    const std::function<std::string(const char*)>& variable);
+
 // The speaker of the running program: a keeper of the SDL device for the
-// tones, where a sound device may be there and a thread can be had for the
-// keeper; nothing otherwise, and the tones are silent with the same timing.
-std::unique_ptr<DeviceKeeper> keepSdlSoundDevice(std::shared_ptr<ClockedToneOutput> tones);
+// tones, where a sound device may be there, the disk driver's file is none
+// of the run's and a thread can be had for the keeper; nothing otherwise,
+// and the tones are silent with the same timing. The device opens only
+// while the descriptors leave the run what it still needs.
+std::unique_ptr<DeviceKeeper> keepSdlSoundDevice(std::shared_ptr<ClockedToneOutput> tones,
+                                                 const RunFiles& runFiles);
 
 }  // namespace quotaman

@@ -72,6 +72,14 @@ void TerminalDisplay::refresh() {
   }
 }
 
+void TerminalDisplay::ringBell() {
+  refresh();
+  if (!mayDraw()) {
+    return;  // the terminal is another job's
+  }
+  write(bellBytes);
+}
+
 void TerminalDisplay::finish(const PcScreen& screen) {
   lastScreen_ = &screen;
   takeNotes();

@@ -47,6 +47,11 @@ class TerminalDisplay : public Display {
   // terminal again and redraws the last screen presented from scratch.
   void refresh();
 
+  // Rings the terminal's bell after the frame of the last screen presented,
+  // which is drawn first if it is not on the terminal yet, so that the bell
+  // comes in order with the frames. In the background nothing rings.
+  void ringBell();
+
   // The last frame, and the terminal left at rest showing it (end of run).
   void finish(const PcScreen& screen);
 

@@ -77,6 +77,12 @@ void TerminalSession::refresh() {
   }
 }
 
+void TerminalSession::ringBell() {
+  if (terminalDisplay_) {
+    terminalDisplay_->ringBell();
+  }
+}
+
 void TerminalSession::end(const PcScreen& screen) {
   if (ended_) {
     return;

@@ -60,6 +60,11 @@ class TerminalSession {
   // nothing to redraw.
   void refresh();
 
+  // Rings the terminal's bell, in order with the screen's frames. Plain
+  // text and the hidden screen have no bell: a BEL would be a byte of the
+  // text.
+  void ringBell();
+
   // The terminal left showing the last screen, with the cursor and colours
   // where the program left them, and its settings put back. Once; later
   // calls do nothing.

@@ -44,6 +44,8 @@
 //   CAN (0x18)           cancel a sequence that a dying frame left unfinished
 //   ESC 7, ESC 8         save and restore the cursor around a CSI r
 //                        (these two only in the emergency restore)
+//   BEL (0x07)           the terminal's bell, for a beep (--sound bell):
+//                        between two frames, never inside one
 //
 // Everything else sent is the UTF-8 glyph of a cell byte (console/cp437.h),
 // which is never a control character; with GlyphWidth::narrow the glyphs
@@ -71,6 +73,7 @@
 //   CSI K                erase to the end of the row in the colours in
 //                        effect: the blank in row 25, column 80, where a
 //                        glyph would make a PC's console scroll
+//   BEL (0x07)           the bell, as above (ANSI.SYS beeps on it)
 //
 // Everything else sent is one CP437 byte per cell, the control range
 // 0x00-0x1F and 0x7F drawn by printable stand-ins (terminal_glyphs.h), so no
@@ -138,6 +141,10 @@ struct FrameSettings {
   TerminalKind terminal = TerminalKind::unicode;
   GlyphWidth glyphs = GlyphWidth::unicode;
 };
+
+// The terminal's bell, rung for a beep between two frames; it moves no
+// cursor and changes nothing on the screen.
+inline constexpr std::string_view bellBytes = "\a";
 
 // What the signal handler of a session on a terminal of this kind writes.
 // An ANSI-BBS terminal knows no scroll region and no cursor hiding, and

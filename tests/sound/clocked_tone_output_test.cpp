@@ -95,7 +95,7 @@ TEST(ClockedToneOutput, TheListenerHearsOfEveryHandOver) {
   FakeToneClock clock;
   ClockedToneOutput output(clock);
   int heard = 0;
-  output.setHandOverListener([&] { ++heard; });
+  output.setHandOverListener([&](const Tone&) { ++heard; });
   for (int i = 0; i < 40; ++i) {
     output.handOver({1000, 1});
   }

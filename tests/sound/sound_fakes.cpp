@@ -82,7 +82,7 @@ bool FakeSoundDevice::askInRealTime(FakeToneClock& clock) {
 }
 
 void connectKeeper(ClockedToneOutput& tones, DeviceKeeper& keeper) {
-  tones.setHandOverListener([&keeper] { keeper.tonesHandedOver(); });
+  tones.setHandOverListener([&keeper](const Tone&) { keeper.tonesHandedOver(); });
   tones.setDrainListener([&keeper] { keeper.tonesDrained(); });
 }
 

@@ -13,6 +13,7 @@
 
 #include "console/pc_screen.h"
 #include "terminal/pseudo_terminal.h"
+#include "terminal/terminal_frame.h"
 
 namespace quotaman {
 namespace {
@@ -143,6 +144,44 @@ TEST(TerminalDisplay, AsksNothingUnlessTold) {
   const std::string out = terminal.output();
   EXPECT_EQ(out.find("\x1b[6n"), std::string::npos) << out;
   EXPECT_NE(out.find("\xCD"), std::string::npos) << "the CP437 byte itself: " << out;
+}
+
+// Everything a pipe standing for the terminal holds now.
+std::string drained(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// The bell comes after the frame of the screen it was rung with, never
+// before it or inside it: a frame held back during continuous output is
+// drawn first, and a screen already drawn gets the bell alone.
+TEST(TerminalDisplay, TheBellRingsInOrderWithTheFrames) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  SignalNotes notes;
+  TerminalDisplay display(fds[1], notes, [] { ADD_FAILURE() << "the terminal is not gone"; });
+  TerminalFrame frames;
+  PcScreen screen;
+  screen.putCharacter('A');
+  display.present(screen, DrawReason::Wait);
+  const std::string first = frames.update(screen);
+  screen.putCharacter('B');
+  display.present(screen, DrawReason::Output);  // may wait for the next frame's time
+  display.ringBell();
+  const std::string second = frames.update(screen);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(drained(fds[0]), first + second + std::string(bellBytes));
+
+  display.ringBell();
+  EXPECT_EQ(drained(fds[0]), std::string(bellBytes)) << "the screen is drawn already";
+  ::close(fds[0]);
+  ::close(fds[1]);
 }
 
 }  // namespace

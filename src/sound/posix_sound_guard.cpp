@@ -1,0 +1,163 @@
+#include "sound/posix_sound_guard.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace quotaman {
+
+namespace {
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The device number of the controlling terminal, when there is one: /dev/tty
+// is a device of its own, and TIOCGDEV tells which terminal it stands for.
+bool controllingTerminal(dev_t& device) {
+  const int fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  unsigned int number = 0;
+  const bool known = ::ioctl(fd, TIOCGDEV, &number) == 0;
+  ::close(fd);
+  device = static_cast<dev_t>(number);
+  return known;
+}
+
+// A terminal of the run, or a file its standard streams are.
+bool isStreamOfTheRun(const struct stat& info) {
+  if (S_ISCHR(info.st_mode)) {
+    if (major(info.st_rdev) == 5 && minor(info.st_rdev) == 0) {
+      return true;  // /dev/tty: the controlling terminal itself
+    }
+    dev_t terminal = 0;
+    if (controllingTerminal(terminal) && terminal == info.st_rdev) {
+      return true;
+    }
+  }
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) != 0) {
+      continue;
+    }
+    if (S_ISCHR(info.st_mode) && S_ISCHR(stream.st_mode) && isatty(fd) == 1 &&
+        stream.st_rdev == info.st_rdev) {
+      return true;
+    }
+    if (S_ISREG(info.st_mode) && sameFile(stream, info)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool leavesDescriptorsToSpare(long limit, long inUse, int stillNeeded) {
+  return limit - inUse >= long{stillNeeded} + soundDescriptors;
+}
+
+long descriptorsInUse(long limit) {
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(dir);
+    long count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      char* end = nullptr;
+      const long fd = std::strtol(entry->d_name, &end, 10);
+      if (end != entry->d_name && *end == '\0' && fd != own && fd < limit) {
+        ++count;
+      }
+    }
+    ::closedir(dir);
+    return count;
+  }
+  // Without /proc: each number asked in turn, as far as it matters.
+  long count = 0;
+  const long last = std::min(limit, 65536L);
+  for (int fd = 0; fd < last; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool soundHasDescriptorsToSpare(int stillNeeded) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    return false;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY) {
+    return true;
+  }
+  const long cap =
+      limit.rlim_cur > static_cast<rlim_t>(1L << 30) ? 1L << 30 : static_cast<long>(limit.rlim_cur);
+  return leavesDescriptorsToSpare(cap, descriptorsInUse(cap), stillNeeded);
+}
+
+bool isRunFile(const std::string& path, const RunFiles& files) {
+  if (path.empty()) {
+    return false;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (files.isUsersFile && files.isUsersFile(info.st_dev, info.st_ino)) {
+      return true;
+    }
+    struct stat printer {};
+    const std::string printerPath = files.boardDirectory + "/" + files.printerName;
+    if (::stat(printerPath.c_str(), &printer) == 0 && sameFile(printer, info)) {
+      return true;
+    }
+    if (isStreamOfTheRun(info)) {
+      return true;
+    }
+  } else {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0) {
+      return true;  // a link that leads nowhere now could lead to USERS once it is made
+    }
+  }
+  // A name that is USERS or LPT1 in any case, in the board's directory: the
+  // program makes USERS when it is missing, and finds it in any case.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+  struct stat board {};
+  struct stat there {};
+  if (::stat(files.boardDirectory.c_str(), &board) == 0 && ::stat(directory.c_str(), &there) == 0 &&
+      sameFile(board, there)) {
+    return sameNameIgnoringCase(name, "USERS") || sameNameIgnoringCase(name, files.printerName);
+  }
+  return false;
+}
+
+}  // namespace quotaman

@@ -1,0 +1,57 @@
+// What the sound must leave to the run: the run's own files, which a sound
+// library told to write into a file must not overwrite, and the
+// descriptors the run still needs, which the sound must not take first.
+// Either lacking, the tones are silent with the same timing. Adapter:
+// stat, getrlimit, /proc/self/fd (fcntl where it is missing), and the
+// TIOCGDEV ioctl on the controlling terminal.
+//
+// SDL's disk driver writes the sound into whatever file SDL_DISKAUDIOFILE
+// names (sdlaudio.raw when none), truncating it first: named USERS it would
+// overwrite the board's file. The program sees that route and refuses it.
+// It cannot see ALSA's file plugin (a pcm of type file in an .asoundrc),
+// which ALSA opens by itself while SDL opens the device; the README says so.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace quotaman {
+
+struct RunFiles {
+  // Whether the file of that device and inode is the board's USERS, as the
+  // printer asks it.
+  std::function<bool(dev_t, ino_t)> isUsersFile;
+  // The board's directory and the printer's file name in it.
+  std::string boardDirectory = ".";
+  std::string printerName = "LPT1";
+  // Descriptors the run opens later: USERS, LPT1, each file of the report,
+  // and one held for a moment (a directory listed, the time zone read).
+  int descriptorsStillNeeded = 0;
+};
+
+// Descriptors kept for a sound device beyond the run's own: a sound
+// server's connection takes a socket, event descriptors and shared-memory
+// files, and standard error is kept aside while the device is open.
+inline constexpr int soundDescriptors = 24;
+
+// Whether the descriptors below `limit` not `inUse` leave the run what it
+// still needs and the sound device its own. Pure.
+bool leavesDescriptorsToSpare(long limit, long inUse, int stillNeeded);
+
+// The descriptors open now with numbers below `limit` (only those count
+// against it: a new descriptor takes the lowest free number).
+long descriptorsInUse(long limit);
+
+// The same for this process and its RLIMIT_NOFILE now.
+bool soundHasDescriptorsToSpare(int stillNeeded);
+
+// True when writing the file at `path` could reach one of the run's files:
+// the board's USERS or the printer's LPT1 (by link, hard link, or a case of
+// the name in the board's directory, there or not yet), a terminal the run
+// reads or writes (its standard streams, its controlling terminal), a file
+// its standard streams are, or a link that leads nowhere yet.
+bool isRunFile(const std::string& path, const RunFiles& files);
+
+}  // namespace quotaman
