@@ -23,11 +23,13 @@ assert_screen_quiet() {  # what
 # libraries print while the device opens would be wiped off the screen by
 # the program's first frame, so the wrapper also keeps standard error in a
 # file, which must stay empty.
+# The session is a local one, wherever the tests run: over SSH the tones
+# would be the terminal's bell (--sound auto).
 real_binary=$QUOTAMAN_BINARY
 stderr_file="$E2E_TMP/stderr.txt"
 with_sound() {  # shell lines run before the program
   QUOTAMAN_BINARY="$E2E_TMP/quotaman-with-sound"
-  printf '#!/bin/sh\n%s\nexec %q "$@" 2>%q\n' "$1" "$real_binary" "$stderr_file" \
+  printf '#!/bin/sh\nunset SSH_CONNECTION SSH_TTY\n%s\nexec %q "$@" 2>%q\n' "$1" "$real_binary" "$stderr_file" \
     >"$QUOTAMAN_BINARY"
   chmod +x "$QUOTAMAN_BINARY"
 }
@@ -37,7 +39,8 @@ with_sound() {  # shell lines run before the program
 # only the screen can show that nothing got through.
 with_sound_on_terminal() {  # shell lines run before the program
   QUOTAMAN_BINARY="$E2E_TMP/quotaman-with-sound"
-  printf '#!/bin/sh\n%s\nexec %q "$@"\n' "$1" "$real_binary" >"$QUOTAMAN_BINARY"
+  printf '#!/bin/sh\nunset SSH_CONNECTION SSH_TTY\n%s\nexec %q "$@"\n' "$1" "$real_binary" \
+    >"$QUOTAMAN_BINARY"
   chmod +x "$QUOTAMAN_BINARY"
 }
 
