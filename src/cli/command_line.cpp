@@ -178,8 +178,8 @@ std::optional<std::string> settingMistake(const ArgumentScanner::Item& item,
       return std::nullopt;
     }
   }
-  return item.spelling + " '" + std::string(item.value) + "': " + std::string(setting.name) +
-         " is " + std::string(setting.takes);
+  return item.spelling + " " + shellQuoted(item.value) + ": " + std::string(setting.name) + " is " +
+         std::string(setting.takes);
 }
 
 constexpr Setting<TerminalKind> terminalSetting{
