@@ -65,6 +65,7 @@ std::optional<std::string> modelEntry(std::deque<Key>& keys) {
       case KeyKind::Enter:
         return entry;
       case KeyKind::Break:
+      case KeyKind::InputEnd:
         return std::nullopt;
       case KeyKind::Other:
         break;
