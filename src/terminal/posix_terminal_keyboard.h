@@ -6,7 +6,8 @@
 // Ctrl-Break is Ctrl-C. On the controlling terminal the terminal turns it
 // into SIGINT, whose handler notes it at once (SignalNotes), whatever the
 // program is doing, and wakes a wait under way. On a terminal that is not
-// the controlling one (SignalKeys::ReadAsBytes) its byte arrives as input:
+// the controlling one, or where the program was started with SIGINT
+// ignored (SignalKeys::ReadAsBytes), its byte arrives as input:
 // every look for a pending Ctrl-Break then takes what input is ready, so it
 // is noted at the next item printed all the same; Ctrl-Z and Ctrl-\ read
 // there suspend and quit through their hooks. When stdin is no terminal (a

@@ -130,51 +130,64 @@ void onCrash(int signalNumber) {
 
 enum class Response { Break, Resize, Continue, Stop, BackgroundAccess, End, Crash, Ignore };
 
+// When a signal is taken from the action it had at the start.
+enum class Taking {
+  // Unless the program was started with it ignored (nohup ignores SIGHUP, a
+  // shell without job control SIGINT and SIGQUIT for a job run with &):
+  // whoever started the program asked for it to go on through that signal.
+  UnlessIgnored,
+  // Only in place of the default action: ignored, or handled by a library,
+  // it is left alone.
+  OnlyInPlaceOfDefault,
+  // Whatever it was: a fault (a bad address, a division by zero) or abort()
+  // ends the process even where the signal is ignored, and the terminal is
+  // to be put back first.
+  Always,
+};
+
 struct HandledSignal {
   int number;
   Response response;
-  // Taken only while its action is the default one: ignored at the start,
-  // or handled by a library, it is left alone.
-  bool onlyInPlaceOfDefault;
+  Taking taking;
 };
 
 constexpr HandledSignal fixedSignals[] = {
-    {SIGINT, Response::Break, false},
-    {SIGWINCH, Response::Resize, false},
-    {SIGCONT, Response::Continue, false},
-    {SIGTSTP, Response::Stop, false},
-    {SIGTTIN, Response::BackgroundAccess, false},
-    {SIGTTOU, Response::BackgroundAccess, false},
-    {SIGTERM, Response::End, false},
-    {SIGHUP, Response::End, false},
+    {SIGINT, Response::Break, Taking::UnlessIgnored},
+    {SIGWINCH, Response::Resize, Taking::UnlessIgnored},
+    {SIGCONT, Response::Continue, Taking::UnlessIgnored},
+    {SIGTSTP, Response::Stop, Taking::UnlessIgnored},
+    {SIGTTIN, Response::BackgroundAccess, Taking::UnlessIgnored},
+    {SIGTTOU, Response::BackgroundAccess, Taking::UnlessIgnored},
+    {SIGTERM, Response::End, Taking::UnlessIgnored},
+    {SIGHUP, Response::End, Taking::UnlessIgnored},
     // Every other signal whose default action ends the process.
-    {SIGUSR1, Response::End, true},
-    {SIGUSR2, Response::End, true},
-    {SIGALRM, Response::End, true},
-    {SIGVTALRM, Response::End, true},
-    {SIGPROF, Response::End, true},
-    {SIGIO, Response::End, true},  // also SIGPOLL
+    {SIGUSR1, Response::End, Taking::OnlyInPlaceOfDefault},
+    {SIGUSR2, Response::End, Taking::OnlyInPlaceOfDefault},
+    {SIGALRM, Response::End, Taking::OnlyInPlaceOfDefault},
+    {SIGVTALRM, Response::End, Taking::OnlyInPlaceOfDefault},
+    {SIGPROF, Response::End, Taking::OnlyInPlaceOfDefault},
+    {SIGIO, Response::End, Taking::OnlyInPlaceOfDefault},  // also SIGPOLL
 #ifdef SIGPWR
-    {SIGPWR, Response::End, true},
+    {SIGPWR, Response::End, Taking::OnlyInPlaceOfDefault},
 #endif
 #ifdef SIGSTKFLT
-    {SIGSTKFLT, Response::End, true},
+    {SIGSTKFLT, Response::End, Taking::OnlyInPlaceOfDefault},
 #endif
-    {SIGSEGV, Response::Crash, false},
-    {SIGBUS, Response::Crash, false},
-    {SIGFPE, Response::Crash, false},
-    {SIGABRT, Response::Crash, false},
-    {SIGQUIT, Response::Crash, false},
-    {SIGILL, Response::Crash, true},
-    {SIGTRAP, Response::Crash, true},
+    {SIGSEGV, Response::Crash, Taking::Always},
+    {SIGBUS, Response::Crash, Taking::Always},
+    {SIGFPE, Response::Crash, Taking::Always},
+    {SIGABRT, Response::Crash, Taking::Always},
+    {SIGQUIT, Response::Crash, Taking::UnlessIgnored},
+    {SIGILL, Response::Crash, Taking::OnlyInPlaceOfDefault},
+    {SIGTRAP, Response::Crash, Taking::OnlyInPlaceOfDefault},
     // A CPU time limit (ulimit -t) reached.
-    {SIGXCPU, Response::Crash, true},
-    {SIGSYS, Response::Crash, true},
-    {SIGPIPE, Response::Ignore, false},
+    {SIGXCPU, Response::Crash, Taking::OnlyInPlaceOfDefault},
+    {SIGSYS, Response::Crash, Taking::OnlyInPlaceOfDefault},
+    {SIGPIPE, Response::Ignore, Taking::UnlessIgnored},
     // Ignored too: a printer file that may grow no further (ulimit -f)
     // then fails its write with EFBIG, out of paper, instead of the signal
     // ending the program with the terminal still raw.
-    {SIGXFSZ, Response::Ignore, false},
+    {SIGXFSZ, Response::Ignore, Taking::UnlessIgnored},
 };
 
 // Calls visit(HandledSignal) for each fixed signal, then for each real-time
@@ -186,7 +199,7 @@ void forEachHandledSignal(Visit visit) {
     visit(handled);
   }
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-    visit(HandledSignal{number, Response::End, true});
+    visit(HandledSignal{number, Response::End, Taking::OnlyInPlaceOfDefault});
   }
 }
 
@@ -255,8 +268,11 @@ void installHandlers() {
     if (sigaction(handled.number, nullptr, &previous) != 0) {
       return;
     }
-    const bool isDefault = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL;
-    if (handled.onlyInPlaceOfDefault && !isDefault) {
+    const bool plain = (previous.sa_flags & SA_SIGINFO) == 0;
+    const bool isDefault = plain && previous.sa_handler == SIG_DFL;
+    const bool isIgnored = plain && previous.sa_handler == SIG_IGN;
+    if ((handled.taking == Taking::OnlyInPlaceOfDefault && !isDefault) ||
+        (handled.taking == Taking::UnlessIgnored && isIgnored)) {
       return;
     }
     const struct sigaction action = actionFor(handled);
@@ -293,6 +309,12 @@ void applyRawMode() noexcept {
 bool isControllingTerminal(int fd) {
   const pid_t terminalSession = tcgetsid(fd);
   return terminalSession >= 0 && terminalSession == getsid(0);
+}
+
+bool isIgnored(int signalNumber) {
+  struct sigaction current {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -337,8 +359,11 @@ TerminalMode::TerminalMode(int inputFd, int outputFd, SignalNotes& notes, Termin
   // start are the ones put back, even when raw mode comes later.
   if (terminalFd >= 0 && tcgetattr(terminalFd, &state.original) == 0) {
     state.terminalFd = terminalFd;
-    signalKeys_ =
-        isControllingTerminal(terminalFd) ? SignalKeys::FromTerminal : SignalKeys::ReadAsBytes;
+    // Started with SIGINT ignored, the program keeps it so (installHandlers),
+    // and Ctrl-C would raise a signal nobody takes: the three keys are then
+    // read as bytes, as on a terminal that is not the controlling one.
+    signalKeys_ = isControllingTerminal(terminalFd) && !isIgnored(SIGINT) ? SignalKeys::FromTerminal
+                                                                          : SignalKeys::ReadAsBytes;
     state.raw = rawModeOf(state.original, signalKeys_);
   }
   // The handlers first: from here on every way out puts back what raw mode

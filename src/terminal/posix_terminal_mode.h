@@ -13,7 +13,9 @@
 // SIGQUIT, so that Ctrl-C is noted at once, whatever the program is doing.
 // On a terminal that is not the controlling one its signals would reach
 // other processes (the shell's job, say), so there they are off and the
-// three bytes are read as input (TerminalKeyboard acts on them).
+// three bytes are read as input (TerminalKeyboard acts on them); the same
+// on the controlling terminal when the program was started with SIGINT
+// ignored, so that Ctrl-C still is Ctrl-Break.
 //
 // A program in the background never touches its terminal: raw mode is set,
 // and the handlers put the terminal back, only while the program's process
@@ -37,11 +39,14 @@
 //                    a stack of their own, so a stack overflow is caught too
 //   SIGPIPE          ignored: a write to a vanished reader fails instead
 //   SIGXFSZ          ignored: a write past the file size limit fails instead
-// Of these, the signals beside SIGTERM and SIGHUP that end the process
-// (SIGUSR1 on, and SIGILL, SIGTRAP, SIGXCPU, SIGSYS) are taken only where
-// their action is still the default one: one the program was started with
-// ignored (as nohup and some parents do) cannot end it, and one a library
-// handles is that library's.
+// A signal the program was started with ignored stays ignored: nohup's
+// SIGHUP, or SIGINT and SIGQUIT of a job that a shell without job control
+// started with &, cannot end or interrupt it. Only SIGSEGV, SIGBUS, SIGFPE
+// and SIGABRT are taken whatever they were, since a fault or abort() ends
+// the process even where they are ignored. Of the signals beside SIGTERM
+// and SIGHUP that end the process, SIGUSR1 on, and SIGILL, SIGTRAP,
+// SIGXCPU and SIGSYS are moreover taken only where their action is still
+// the default one: one a library handles is that library's.
 #pragma once
 
 #include <termios.h>

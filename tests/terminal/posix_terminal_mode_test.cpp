@@ -16,6 +16,7 @@
 
 #include "terminal/child_process.h"
 #include "terminal/posix_signal_notes.h"
+#include "terminal/posix_terminal_keyboard.h"
 #include "terminal/pseudo_terminal.h"
 
 namespace quotaman {
@@ -91,7 +92,9 @@ void noCoreDump() {
 
 // A child with the terminal mode on the pseudo-terminal (which is not its
 // controlling terminal), waiting for signals; `prepare` runs first, and
-// the child reports 'r' once the mode is in place.
+// the child reports 'r' once the mode is in place. After each signal note
+// (a resize, Ctrl-Break) it reports whether Ctrl-Break is noted: 'B', or
+// 'w' while it is not.
 ChildProcess childInTerminalMode(const PseudoTerminal& terminal, const ReportPipe& reports,
                                  const std::function<void()>& prepare,
                                  TerminalKind kind = TerminalKind::unicode) {
@@ -100,7 +103,14 @@ ChildProcess childInTerminalMode(const PseudoTerminal& terminal, const ReportPip
     SignalNotes notes;
     TerminalMode mode(terminal.slaveFd(), terminal.slaveFd(), notes, kind);
     reports.send('r');
-    for (;;) pause();
+    for (;;) {
+      // The notes' pipe, not pause(): a signal that comes before the wait
+      // begins still wakes it.
+      pollfd wake{notes.wakeFd(), POLLIN, 0};
+      poll(&wake, 1, -1);
+      notes.drainWake();
+      reports.send(notes.breakNoted() ? 'B' : 'w');
+    }
     return 0;
   });
 }
@@ -315,24 +325,60 @@ TEST(TerminalMode, TheWayOutSendsWhatTheKindOfTerminalUnderstands) {
   }
 }
 
+// nohup starts the program with SIGHUP ignored, a shell without job control
+// a job run with & with SIGINT and SIGQUIT ignored; neither they nor any
+// other signal ignored at the start may end or interrupt it.
 TEST(TerminalMode, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
-  for (const int signal : {SIGUSR1, SIGALRM, SIGRTMIN}) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGALRM, SIGRTMIN}) {
     SCOPED_TRACE(strsignal(signal));
     PseudoTerminal terminal;
     const termios original = terminal.settings();
     ReportPipe reports;
-    ChildProcess child =
-        childInTerminalMode(terminal, reports, [&] { std::signal(signal, SIG_IGN); });
+    ChildProcess child = childInTerminalMode(terminal, reports, [&] {
+      noCoreDump();
+      std::signal(signal, SIG_IGN);
+    });
     ASSERT_EQ(reports.receive(), 'r');
-    // Sent in this order, the first is taken before the second: had it
-    // ended the child, the status would be its own.
+    // A resize, which the child handles and reports, comes after the
+    // signal: by the report the signal has had its effect, if any.
     kill(child.pid(), signal);
-    kill(child.pid(), SIGTERM);
+    kill(child.pid(), SIGWINCH);
+    EXPECT_EQ(reports.receive(), 'w') << "ended ('\\0') or interrupted ('B') by the signal";
+    kill(child.pid(), SIGUSR2);
     const auto status = child.wait();
     ASSERT_TRUE(status.has_value()) << "the child did not end";
-    EXPECT_EQ(shellStatus(*status), 128 + SIGTERM) << describeWaitStatus(*status);
+    EXPECT_EQ(shellStatus(*status), 128 + SIGUSR2) << describeWaitStatus(*status);
     EXPECT_TRUE(sameSettings(terminal.settings(), original));
   }
+}
+
+// Started with SIGINT ignored on its controlling terminal, the program
+// reads Ctrl-C as a byte, so that it still is Ctrl-Break (a raised SIGINT
+// would be lost); nothing of the three keys raises a signal there.
+TEST(TerminalMode, WithSigintIgnoredCtrlCOnTheControllingTerminalIsReadAsCtrlBreak) {
+  PseudoTerminal terminal;
+  const termios original = terminal.settings();
+  ReportPipe reports;
+  ChildProcess child([&] {
+    signal(SIGINT, SIG_IGN);
+    if (setsid() < 0) return 90;
+    const int tty = open(terminal.slavePath().c_str(), O_RDWR);
+    if (tty < 0 || tcgetsid(tty) != getpid()) return 91;
+    SignalNotes notes;
+    TerminalMode mode(tty, tty, notes);
+    TerminalKeyboard keyboard(tty, notes, {}, mode.signalKeys());
+    termios raw{};
+    tcgetattr(tty, &raw);
+    reports.send(mode.signalKeys() == SignalKeys::ReadAsBytes && signalKeysOf(raw).empty() ? 'b'
+                                                                                           : 's');
+    return keyboard.waitKey().kind == KeyKind::Break ? 0 : 92;
+  });
+  ASSERT_EQ(reports.receive(), 'b') << "the signal keys are read as bytes";
+  terminal.type("\x03");
+  const auto status = child.wait();
+  ASSERT_TRUE(status.has_value()) << "Ctrl-C was lost";
+  EXPECT_EQ(describeWaitStatus(*status), "exit 0") << "Ctrl-C read as Ctrl-Break";
+  EXPECT_TRUE(sameSettings(terminal.settings(), original)) << describeSettings(terminal.settings());
 }
 
 // Deep enough to overflow any stack; the depth only stops a compiler from
