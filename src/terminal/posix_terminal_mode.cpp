@@ -1,5 +1,6 @@
 #include "terminal/posix_terminal_mode.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -93,21 +94,42 @@ void onContinue(int) {
   state.notes->noteResume();
 }
 
+// A stop under way, from the first SIGTSTP to the process going on again.
+std::atomic<bool> stopping{false};
+
+// However many SIGTSTP come in a burst, the process stops once, and one
+// SIGCONT (fg) has it go on: SIGTSTP stays blocked while this handler runs,
+// so every one that comes meanwhile waits as the one pending signal; those
+// that come while the process is stopped are dropped by the SIGCONT that
+// continues it; and one taken by another thread while this stop is under
+// way is part of it.
 void onStop(int) {
+  if (stopping.exchange(true)) {
+    return;
+  }
+  const int savedErrno = errno;
   emergencyRestore();
-  // Stop the way the terminal asked, then take the signal again on return.
-  // The handler runs with SIGTSTP unblocked (SA_NODEFER), so raising it under
-  // the default action stops the process right here.
+  // Stop the way the terminal asked: the default action, taken once the
+  // signal raised here (joined with any pending) is let through.
   struct sigaction stopAction {};
   stopAction.sa_handler = SIG_DFL;
   sigemptyset(&stopAction.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &stopAction, &ours);
   raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, SIGTSTP);
+  sigset_t handlerMask;
+  pthread_sigmask(SIG_UNBLOCK, &stopSignal, &handlerMask);
   // Continued, or never stopped: the system drops the stop when no job
-  // control shell could ever continue the process. Either way the program
-  // goes on, in raw mode once in the foreground, on a screen drawn again.
+  // control shell could ever continue the process.
+  pthread_sigmask(SIG_SETMASK, &handlerMask, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  stopping.store(false);
+  errno = savedErrno;
+  // Either way the program goes on, in raw mode once in the foreground, on
+  // a screen drawn again.
   onContinue(SIGCONT);
 }
 
@@ -228,9 +250,11 @@ struct sigaction actionFor(const HandledSignal& handled) {
       sigemptyset(&action.sa_mask);
       break;
     case Response::Stop:
+      // SIGTSTP itself blocked while the handler runs (no SA_NODEFER).
       action.sa_handler = onStop;
-      action.sa_flags = SA_RESTART | SA_NODEFER;
+      action.sa_flags = SA_RESTART;
       sigemptyset(&action.sa_mask);
+      sigaddset(&action.sa_mask, SIGTSTP);
       break;
     case Response::BackgroundAccess:
       // No SA_RESTART: the interrupted call returns EINTR, and is not tried

@@ -26,7 +26,8 @@
 // What each signal does while it exists:
 //   SIGINT           Ctrl-Break noted (SignalNotes::noteBreak)
 //   SIGWINCH         the display redrawn (SignalNotes::noteRedraw)
-//   SIGTSTP          terminal put back, then the process stops
+//   SIGTSTP          terminal put back, then the process stops; a burst
+//                    of them stops it once, and one SIGCONT (fg) resumes it
 //   SIGCONT          raw mode again when in the foreground, the display
 //                    redrawn from scratch (SignalNotes::noteResume)
 //   SIGTTIN, SIGTTOU nothing: the terminal call made from the background fails

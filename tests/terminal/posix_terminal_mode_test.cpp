@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -447,6 +448,108 @@ TEST(TerminalMode, InTheBackgroundTheTerminalIsLeftAloneUntilTheForeground) {
   commands.send('f');
   ASSERT_EQ(reports.receive(), 'f') << "in the foreground";
   EXPECT_FALSE(sameSettings(terminal.settings(), original)) << "raw mode in the foreground";
+
+  kill(job, SIGTERM);
+  const auto status = leader.wait();
+  ASSERT_TRUE(status.has_value()) << "the job did not end";
+  EXPECT_EQ(describeWaitStatus(*status), "exit 143");
+  EXPECT_TRUE(sameSettings(terminal.settings(), original)) << describeSettings(terminal.settings());
+}
+
+// Whether the signal waits to be taken by the process, as its status says.
+bool signalPending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ull << (signal - 1);
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+    }
+  }
+  return false;
+}
+
+// Thirty SIGTSTP in a burst to a job in the foreground: it stops once, and
+// one SIGCONT, as fg sends it, has it go on, in raw mode, with one redraw
+// noted. The session leader, a shell of sorts, reports each stop it sees.
+// The terminal takes no output until the test reads it, so the stop's own
+// bytes (the cursor shown) keep the first SIGTSTP's handler waiting while
+// the others come.
+TEST(TerminalMode, StopsInABurstFoldIntoOneAndOneContinueResumes) {
+  PseudoTerminal terminal;
+  const termios original = terminal.settings();
+  ReportPipe reports;  // the job: 'r' in place, then 'c' at each redraw noted
+  ReportPipe stops;    // the leader: the job's pid, then 's' at each stop
+  ChildProcess leader([&] {
+    if (setsid() < 0) return 90;
+    const int tty = open(terminal.slavePath().c_str(), O_RDWR);
+    if (tty < 0) return 91;
+    const pid_t job = fork();
+    if (job == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the leader, should the test give up
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(tty, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      SignalNotes notes;
+      TerminalMode mode(tty, tty, notes);
+      reports.send('r');
+      for (;;) {
+        pollfd wake{notes.wakeFd(), POLLIN, 0};
+        poll(&wake, 1, -1);
+        notes.drainWake();
+        if (notes.takeRedraw()) reports.send('c');
+      }
+    }
+    setpgid(job, job);
+    stops.sendValue(job);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) != job) return 92;
+      if (!WIFSTOPPED(status)) return shellStatus(status);
+      stops.send('s');
+    }
+  });
+  pid_t job = 0;
+  ASSERT_TRUE(stops.receiveValue(job));
+  ASSERT_EQ(reports.receive(), 'r');
+  ASSERT_FALSE(sameSettings(terminal.settings(), original)) << "raw mode in the foreground";
+
+  // The terminal's output filled up.
+  const int flags = fcntl(terminal.slaveFd(), F_GETFL);
+  fcntl(terminal.slaveFd(), F_SETFL, flags | O_NONBLOCK);
+  // Filled again until not a byte more goes in: the terminal moves what it
+  // holds on to the reading side a little later, making room.
+  const std::string filler(4096, 'x');
+  for (int quiet = 0, look = 0; quiet < 3 && look < 1'000; ++look) {
+    bool took = false;
+    while (write(terminal.slaveFd(), filler.data(), filler.size()) > 0) {
+      took = true;
+    }
+    quiet = took ? 0 : quiet + 1;
+    poll(nullptr, 0, 1);
+  }
+  fcntl(terminal.slaveFd(), F_SETFL, flags);
+
+  // The first taken, then the rest while its handler waits to write.
+  kill(job, SIGTSTP);
+  for (int look = 0; look < 2'000 && signalPending(job, SIGTSTP); ++look) {
+    poll(nullptr, 0, 1);
+  }
+  for (int i = 1; i < 30; ++i) {
+    kill(job, SIGTSTP);
+  }
+  char stopped = 0;
+  for (int look = 0; look < 100 && stopped == 0; ++look) {
+    terminal.output();
+    stopped = stops.receive(20);
+  }
+  ASSERT_EQ(stopped, 's') << "stopped";
+  EXPECT_TRUE(sameSettings(terminal.settings(), original)) << "the terminal put back while stopped";
+  terminal.output();
+  kill(job, SIGCONT);
+  EXPECT_EQ(reports.receive(), 'c') << "going on after one SIGCONT";
+  EXPECT_FALSE(sameSettings(terminal.settings(), original)) << "raw mode again";
 
   kill(job, SIGTERM);
   const auto status = leader.wait();
