@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -358,5 +359,11 @@ Ending programEnding(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that may grow no further (ulimit -f) then fails the write with
+  // EFBIG, which the printer reports as out of paper and standard error
+  // drops, instead of the signal ending the program at whatever write it
+  // is, the last line of an ending on standard error included. For the
+  // whole run: the terminal's handlers come and go, this stays.
+  std::signal(SIGXFSZ, SIG_IGN);
   return end(programEnding(argc, argv));
 }

@@ -206,10 +206,6 @@ constexpr HandledSignal fixedSignals[] = {
     {SIGXCPU, Response::Crash, Taking::OnlyInPlaceOfDefault},
     {SIGSYS, Response::Crash, Taking::OnlyInPlaceOfDefault},
     {SIGPIPE, Response::Ignore, Taking::UnlessIgnored},
-    // Ignored too: a printer file that may grow no further (ulimit -f)
-    // then fails its write with EFBIG, out of paper, instead of the signal
-    // ending the program with the terminal still raw.
-    {SIGXFSZ, Response::Ignore, Taking::UnlessIgnored},
 };
 
 // Calls visit(HandledSignal) for each fixed signal, then for each real-time

@@ -39,7 +39,6 @@
 //                    (a core dump) by raising it again; the handlers run on
 //                    a stack of their own, so a stack overflow is caught too
 //   SIGPIPE          ignored: a write to a vanished reader fails instead
-//   SIGXFSZ          ignored: a write past the file size limit fails instead
 // A signal the program was started with ignored stays ignored: nohup's
 // SIGHUP, or SIGINT and SIGQUIT of a job that a shell without job control
 // started with &, cannot end or interrupt it. Only SIGSEGV, SIGBUS, SIGFPE

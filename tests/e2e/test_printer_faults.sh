@@ -6,7 +6,9 @@
 #     fatal-error report, exit 1;
 #   - LPT1 is a plain file that may not grow past 2 KB (ulimit -f): out of
 #     paper part-way through the first sheet, the fatal-error report, exit 1,
-#     the first 2048 bytes of the printout kept;
+#     the first 2048 bytes of the printout kept; the same with standard
+#     error a log already past that limit, where the ending's cause line
+#     cannot be written;
 #   - LPT1 is a named pipe whose reader goes away while the screen waits for
 #     ENTER: the next printer line is an I/O error, not the end of the
 #     program by SIGPIPE; the line about DOS, exit 1, and the reader has
@@ -44,6 +46,23 @@ e2e_expect_exit 1 "when the printer runs out of paper mid-sheet"
 e2e_assert_eq "$(e2e_row 13)" "reading USERS file ...." "the scan had begun"
 e2e_assert_eq "$(e2e_row 15)" "$fatal_report" "fatal-error report after the scan's line"
 e2e_assert_terminal_restored "after running out of paper mid-sheet"
+assert_printout_prefix "$board/LPT1" 25 "up to the full file" 2048
+
+# ---- The same limit, with standard error a log already past it: the
+# ending's cause line cannot be added to the log, and that write fails
+# (EFBIG) instead of SIGXFSZ ending the program (status 153).
+board=$(callers 25 | e2e_fixture_board)
+head -c 3000 /dev/zero | tr '\0' L >"$E2E_TMP/past-limit.log"
+printf '#!/usr/bin/env bash\nulimit -f 2  # blocks of 1 KB\nexec %q 2>>%q\n' "$program" \
+  "$E2E_TMP/past-limit.log" >"$E2E_TMP/limited-log"
+chmod +x "$E2E_TMP/limited-log"
+QUOTAMAN_BINARY=$E2E_TMP/limited-log
+e2e_run_report_1 "$board" n P
+QUOTAMAN_BINARY=$program
+e2e_expect_exit 1 "when out of paper with standard error past the size limit"
+e2e_assert_eq "$(e2e_row 15)" "$fatal_report" "fatal-error report after the scan's line"
+e2e_assert_eq "$(stat -c %s "$E2E_TMP/past-limit.log")" 3000 "the log as it was"
+e2e_assert_terminal_restored "after out of paper with standard error past the size limit"
 assert_printout_prefix "$board/LPT1" 25 "up to the full file" 2048
 
 # ---- A pipe whose reader goes away while the screen waits for page 2.
