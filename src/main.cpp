@@ -8,6 +8,7 @@
 //   printer  -> console   before a wait for a busy printer, the screen drawn
 //   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
 //   printer  -> USERS     LPT1 refused when it is the board's own file
+//   printer  -> terminal  LPT1 refused when it is a terminal of the run
 //   tones    -> speaker   each hand-over and the drain told to the device keeper
 //   tones    -> display   or each beep rung as the terminal's bell (--sound)
 //   speaker  -> USERS     never opened onto the run's files, nor with the
@@ -256,10 +257,13 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   const bool outputCarriesAFile = std::any_of(
       files.begin(), files.end(), [](const auto& file) { return file.toStandardOutput(); });
   quotaman::Lpt1Printer printer;
-  // The report never goes into the board's own file, nor over the screen.
-  printer.refuse(
-      {[&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); },
-       STDOUT_FILENO});
+  // The report never goes into the board's own file, nor onto a terminal
+  // of the run: over the screen, or, in a plain-text run, onto the
+  // terminal the keys come from, where a caller's name could hold escapes.
+  printer.refuse({.isUsersFile = fileChecks.isUsersFile,
+                  .screenFd = STDOUT_FILENO,
+                  .runTerminalFds = {STDIN_FILENO, STDERR_FILENO},
+                  .controllingTerminal = true});
   // The tones keep their time on the steady clock whatever happens to the
   // sound; they are heard through SDL where they can be and the session
   // wants them there, as the terminal's bell where it wants that, silent

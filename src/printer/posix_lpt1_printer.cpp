@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -218,6 +219,17 @@ const char* Lpt1Printer::refusalOf(int fd, struct stat& info) const {
   }
   if (refused_.screenFd >= 0 && isSameTerminal(fd, refused_.screenFd)) {
     return "leads to the terminal the screen is drawn on";
+  }
+  for (const int runTerminalFd : refused_.runTerminalFds) {
+    if (isSameTerminal(fd, runTerminalFd)) {
+      return "leads to a terminal the program reads or writes";
+    }
+  }
+  // Only the controlling terminal itself tells its session (TIOCGSID
+  // fails on any other terminal); LPT1 was opened O_NOCTTY, so it cannot
+  // have become it.
+  if (refused_.controllingTerminal && ::isatty(fd) == 1 && ::tcgetsid(fd) == ::getsid(0)) {
+    return "leads to the program's controlling terminal";
   }
   return nullptr;
 }

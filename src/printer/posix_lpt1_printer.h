@@ -35,16 +35,21 @@ class Lpt1Printer : public PrinterPort {
   // timed out.
   static constexpr std::chrono::milliseconds defaultBusyTimeout{10'000};
 
-  // Where the report must never go. Both are checked on the file LPT1 leads
+  // Where the report must never go. All are checked on the file LPT1 leads
   // to once it is open, by its identity, so that no link, hard link or case
   // of a name leads around them: LPT1 that is the board's USERS
-  // (isUsersFile, given the device and inode of the opened LPT1) or the
-  // terminal the screen is drawn on (screenFd; a printer on another
-  // terminal line stays a printer) is a printer that cannot be opened, an
-  // I/O error, and nothing is written to it.
+  // (isUsersFile, given the device and inode of the opened LPT1), the
+  // terminal the screen is drawn on (screenFd), another terminal the
+  // program reads or writes (runTerminalFds: the keys' terminal, standard
+  // error's) or, with controllingTerminal, the program's controlling
+  // terminal (/dev/tty, open or not) is a printer that cannot be opened, an
+  // I/O error, and nothing is written to it. A printer on a terminal line
+  // of its own stays a printer.
   struct Refused {
-    std::function<bool(dev_t, ino_t)> isUsersFile;
+    std::function<bool(dev_t, ino_t)> isUsersFile = {};
     int screenFd = -1;
+    std::vector<int> runTerminalFds = {};
+    bool controllingTerminal = false;
   };
 
   explicit Lpt1Printer(std::string path = "LPT1",

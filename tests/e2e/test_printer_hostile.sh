@@ -5,7 +5,8 @@
 #     "users": a printer that cannot be opened, the line about DOS under the
 #     menu, exit 1, USERS unchanged (bytes and mtime, as after every run);
 #   - LPT1 a link to /dev/tty, the terminal the screen is drawn on: the
-#     same, and the screen is not scrambled;
+#     same, and the screen is not scrambled; in a plain-text run, where it
+#     is the keys' terminal, refused too, nothing printed onto it;
 #   - LPT1 a named pipe of one page whose reader never reads: Ctrl-C during
 #     the stall ends the run at once, exit 0, nothing more written;
 #   - standard error into a log: an error ending also writes its cause
@@ -56,6 +57,28 @@ e2e_assert_eq "$(e2e_row 12)" "ENTER YOUR SELECTION  (1,2,3) ? 1" "the menu stay
 e2e_assert_eq "$(e2e_row 13)" "$dos_line" "the line about DOS under the menu"
 e2e_assert_eq "$(e2e_row 14)" "" "no printout on the screen"
 e2e_assert_terminal_restored "after LPT1 as the terminal"
+
+# ---- A plain-text run (standard output a file, the keys the terminal's):
+# LPT1 leading to /dev/tty is refused all the same, so that callers' names
+# holding escapes (a window title, a cleared screen) never reach the
+# terminal.
+board=$({
+  callers 3
+  printf '%s\n' '\x1b]2;PWNED\x07 | 10 | 1 | 1 | 50' '\x1b[2J\x1b[HCLEARED | 10 | 1 | 1 | 60'
+} | e2e_fixture_board)
+ln -s /dev/tty "$board/LPT1"
+E2E_BANNER="BEFORE THE RUN"
+e2e_start_command "$board" "$(printf '%q' "$QUOTAMAN_BINARY") --mono --ratio 10 --low 10 --new 20 \
+--yes --report 1 --output printer >$(printf '%q' "$E2E_TMP/plain.txt")"
+E2E_BANNER=
+e2e_expect_exit 1 "when LPT1 is the keys' terminal of a plain-text run"
+e2e_assert_contains "$(e2e_capture)" "BEFORE THE RUN" "the terminal not cleared"
+e2e_assert_contains "$(e2e_capture)" "quotaman: LPT1: leads to a terminal the program reads or writes" \
+  "the cause on standard error"
+e2e_assert_not_contains "$(e2e_capture)" "QUOTAMAN  VERSION" "no printout on the terminal"
+e2e_assert_not_contains "$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_title}')" "PWNED" \
+  "the window's title"
+e2e_assert_eq "$(tail -1 "$E2E_TMP/plain.txt")" "$dos_line" "the line about DOS in the text"
 
 # ---- A stalled printer, and Ctrl-C. The reader takes the pipe down to one
 # page and reads nothing until the program has ended.

@@ -25,6 +25,7 @@
 #include "support/fake_devices.h"
 #include "support/scratch_files.h"
 #include "support/users_files.h"
+#include "terminal/child_process.h"
 
 namespace quotaman {
 namespace {
@@ -515,6 +516,106 @@ TEST(Lpt1Printer, LPT1ThatIsTheScreensTerminalIsRefusedAnotherTerminalIsAPrinter
     EXPECT_EQ(std::string(got).substr(0, 6), "HEADER");
   }
   for (int fd : {screenMaster, screenSlave, serialMaster, serialSlave}) {
+    ::close(fd);
+  }
+}
+
+// A plain-text run draws no screen on a terminal, but may still read its
+// keys from one or write standard error to one: a report printed there
+// would put callers' names, escapes and all, onto that terminal.
+TEST(Lpt1Printer, LPT1ThatIsATerminalTheProgramReadsOrWritesIsRefused) {
+  int keysMaster = -1;
+  int keysSlave = -1;
+  int serialMaster = -1;
+  int serialSlave = -1;
+  ASSERT_EQ(::openpty(&keysMaster, &keysSlave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(::openpty(&serialMaster, &serialSlave, nullptr, nullptr, nullptr), 0);
+  const std::string keysPath = ::ttyname(keysSlave);
+  const std::string serialPath = ::ttyname(serialSlave);
+  const int notATerminal = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(notATerminal, 0);
+  struct Case {
+    const char* name;
+    std::string lpt1;
+    std::vector<int> runTerminalFds;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the keys' terminal", keysPath, {keysSlave, notATerminal}, true},
+      {"standard error's terminal, keys from a file", keysPath, {notATerminal, keysSlave}, true},
+      {"a terminal line of its own", serialPath, {keysSlave, notATerminal}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lpt1Printer printer(c.lpt1, testTimeout);
+    printer.refuse({.runTerminalFds = c.runTerminalFds});
+    const PrinterResult result = printer.send(bytesOf("HEADER"));
+    if (c.refused) {
+      EXPECT_EQ(result.status, PrinterStatus::IoError);
+      EXPECT_EQ(result.bytesSent, 0u);
+      EXPECT_EQ(result.detail, c.lpt1 + ": leads to a terminal the program reads or writes");
+    } else {
+      EXPECT_EQ(result.status, PrinterStatus::Ready);
+    }
+  }
+  char got[16] = {};
+  EXPECT_EQ(::read(serialMaster, got, 6), 6) << "the printer on its own line got the header";
+  EXPECT_EQ(std::string(got), "HEADER");
+  ::fcntl(keysMaster, F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(::read(keysMaster, got, sizeof got), -1) << "nothing reached the keys' terminal";
+  for (int fd : {keysMaster, keysSlave, serialMaster, serialSlave, notATerminal}) {
+    ::close(fd);
+  }
+}
+
+// The controlling terminal, whether any descriptor has it open or not, as
+// /dev/tty or by its own name, is refused; another terminal is a printer.
+TEST(Lpt1Printer, LPT1ThatIsTheControllingTerminalIsRefused) {
+  int master = -1;
+  int slave = -1;
+  int serialMaster = -1;
+  int serialSlave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(::openpty(&serialMaster, &serialSlave, nullptr, nullptr, nullptr), 0);
+  const std::string path = ::ttyname(slave);
+  const std::string serialPath = ::ttyname(serialSlave);
+  // Exit status: 0 when every look went as expected, else the number of
+  // the one that did not.
+  testing::ChildProcess child([&] {
+    // A session of its own, whose controlling terminal is the first
+    // terminal it opens; then no descriptor is left open on it.
+    if (::setsid() < 0) return 90;
+    const int tty = ::open(path.c_str(), O_RDWR);
+    if (tty < 0 || ::tcgetsid(tty) != ::getpid()) return 91;
+    ::close(tty);
+    struct Look {
+      std::string lpt1;
+      bool refuseControllingTerminal;
+      const char* detail;  // none: a printer
+    };
+    const Look looks[] = {
+        {"/dev/tty", true, ": leads to the program's controlling terminal"},
+        {path, true, ": leads to the program's controlling terminal"},
+        {path, false, nullptr},
+        {serialPath, true, nullptr},
+    };
+    int number = 1;
+    for (const Look& look : looks) {
+      Lpt1Printer printer(look.lpt1, testTimeout);
+      printer.refuse({.controllingTerminal = look.refuseControllingTerminal});
+      const PrinterResult result = printer.send(bytesOf("HEADER"));
+      const bool asExpected = look.detail != nullptr ? result.status == PrinterStatus::IoError &&
+                                                           result.detail == look.lpt1 + look.detail
+                                                     : result.status == PrinterStatus::Ready;
+      if (!asExpected) return number;
+      ++number;
+    }
+    return 0;
+  });
+  const auto status = child.wait();
+  ASSERT_TRUE(status.has_value()) << "the child hung";
+  EXPECT_EQ(testing::describeWaitStatus(*status), "exit 0");
+  for (int fd : {master, slave, serialMaster, serialSlave}) {
     ::close(fd);
   }
 }
