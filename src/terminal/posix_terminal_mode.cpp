@@ -161,9 +161,13 @@ enum class Taking {
   // Only in place of the default action: ignored, or handled by a library,
   // it is left alone.
   OnlyInPlaceOfDefault,
-  // Whatever it was: a fault (a bad address, a division by zero) or abort()
+  // Whatever it was. A fault (a bad address, a division by zero) or abort()
   // ends the process even where the signal is ignored, and the terminal is
-  // to be put back first.
+  // to be put back first. The terminal's notes (a resize, a continue, a
+  // call on the terminal from the background) end and stop nothing, so
+  // taking them goes against no one's wish; ignored, the screen would not
+  // be drawn again, and a call from the background (SIGTTOU ignored) would
+  // act on the terminal of the foreground job instead of failing.
   Always,
 };
 
@@ -175,11 +179,11 @@ struct HandledSignal {
 
 constexpr HandledSignal fixedSignals[] = {
     {SIGINT, Response::Break, Taking::UnlessIgnored},
-    {SIGWINCH, Response::Resize, Taking::UnlessIgnored},
-    {SIGCONT, Response::Continue, Taking::UnlessIgnored},
+    {SIGWINCH, Response::Resize, Taking::Always},
+    {SIGCONT, Response::Continue, Taking::Always},
     {SIGTSTP, Response::Stop, Taking::UnlessIgnored},
-    {SIGTTIN, Response::BackgroundAccess, Taking::UnlessIgnored},
-    {SIGTTOU, Response::BackgroundAccess, Taking::UnlessIgnored},
+    {SIGTTIN, Response::BackgroundAccess, Taking::Always},
+    {SIGTTOU, Response::BackgroundAccess, Taking::Always},
     {SIGTERM, Response::End, Taking::UnlessIgnored},
     {SIGHUP, Response::End, Taking::UnlessIgnored},
     // Every other signal whose default action ends the process.

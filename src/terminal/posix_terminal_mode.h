@@ -41,12 +41,14 @@
 //   SIGPIPE          ignored: a write to a vanished reader fails instead
 // A signal the program was started with ignored stays ignored: nohup's
 // SIGHUP, or SIGINT and SIGQUIT of a job that a shell without job control
-// started with &, cannot end or interrupt it. Only SIGSEGV, SIGBUS, SIGFPE
-// and SIGABRT are taken whatever they were, since a fault or abort() ends
-// the process even where they are ignored. Of the signals beside SIGTERM
-// and SIGHUP that end the process, SIGUSR1 on, and SIGILL, SIGTRAP,
-// SIGXCPU and SIGSYS are moreover taken only where their action is still
-// the default one: one a library handles is that library's.
+// started with &, cannot end or interrupt it. Taken whatever they were are
+// only SIGSEGV, SIGBUS, SIGFPE and SIGABRT, since a fault or abort() ends
+// the process even where they are ignored, and SIGWINCH, SIGCONT, SIGTTIN
+// and SIGTTOU, which end and stop nothing (some shells start their
+// background jobs with the last two ignored). Of the signals beside
+// SIGTERM and SIGHUP that end the process, SIGUSR1 on, and SIGILL,
+// SIGTRAP, SIGXCPU and SIGSYS are moreover taken only where their action
+// is still the default one: one a library handles is that library's.
 #pragma once
 
 #include <termios.h>
