@@ -102,8 +102,20 @@ std::optional<CursorReport> TerminalKeyboard::awaitCursorReport(int timeoutMs) {
 }
 
 bool TerminalKeyboard::mayReadInput() {
-  // A file or a pipe may be read in the background; a terminal may not.
-  return !inputIsTerminal_ || !hooks_.takeTerminal || hooks_.takeTerminal();
+  // A file or a pipe may be read in the background; a terminal may not,
+  // whether the program has it in raw mode or, in a plain-text run, leaves
+  // it in its own: the read would only raise SIGTTIN, whose handler makes
+  // it fail, and a key waiting for the foreground job would have the wait
+  // try again at once, for ever.
+  return !inputIsTerminal_ ||
+         (inForeground() && (!hooks_.takeTerminal || hooks_.takeTerminal()));
+}
+
+bool TerminalKeyboard::inForeground() const {
+  // Fails (ENOTTY) when the terminal is not the controlling one: no
+  // foreground to wait for there.
+  const pid_t foreground = tcgetpgrp(inputFd_);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 void TerminalKeyboard::pollOnce() {
@@ -228,7 +240,8 @@ void TerminalKeyboard::inputGone() {
 
 void TerminalKeyboard::discardTypeAhead() {
   decoder_.clear();
-  if (inputIsTerminal_) {
+  // From the background the keys typed are the foreground job's.
+  if (inputIsTerminal_ && inForeground()) {
     tcflush(inputFd_, TCIFLUSH);
   }
 }

@@ -17,8 +17,8 @@
 // hanging. A terminal that goes away ends the program at once.
 //
 // In the background a wait for a key reads nothing from the terminal (that
-// would stop the program): it waits for the foreground, woken by the SIGCONT
-// that comes with it and looking again every backgroundCheckMs.
+// would stop the program), raw or not: it waits for the foreground, woken by
+// the SIGCONT that comes with it and looking again every backgroundCheckMs.
 #pragma once
 
 #include <functional>
@@ -94,6 +94,9 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   void take(std::string_view bytes);
   void inputGone();
   bool mayReadInput();
+  // The program's process group is the terminal's foreground one, or the
+  // terminal has none for it (it is not the controlling terminal).
+  bool inForeground() const;
 
   int inputFd_;
   bool inputIsTerminal_;

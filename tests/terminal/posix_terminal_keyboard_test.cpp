@@ -1,10 +1,15 @@
 #include "terminal/posix_terminal_keyboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "support/key_print.h"
+#include "terminal/child_process.h"
 #include "terminal/posix_signal_notes.h"
 #include "terminal/posix_terminal_mode.h"
 #include "terminal/pseudo_terminal.h"
@@ -299,6 +305,82 @@ TEST(TerminalKeyboardInTheBackground, ReadsNothingUntilTheForeground) {
   EXPECT_EQ(unreadInTheBackground, 1) << "nothing read in the background";
   EXPECT_EQ(looks, 2) << "woken by the note, it looked again";
   EXPECT_EQ(wakes, 1) << "and had the display redraw";
+}
+
+// The process state as /proc shows it: R running, S waiting, T stopped.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t afterName = line.rfind(')');
+  return afterName != std::string::npos && afterName + 2 < line.size() ? line[afterName + 2] : '?';
+}
+
+// A plain-text run leaves its keys' terminal in its own mode and has no raw
+// mode to take back: still, in the background of its controlling terminal
+// it reads nothing there, where a line typed for the foreground job would
+// have every read raise SIGTTIN (here, with no handler, stopping the job;
+// with the program's, failing at once, for ever). In the foreground it
+// reads the line.
+TEST(TerminalKeyboardInTheBackground, AKeysTerminalLeftInItsOwnModeIsNotReadEither) {
+  testing::PseudoTerminal terminal;
+  int reports[2];
+  int commands[2];
+  ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(commands, O_CLOEXEC), 0);
+  auto receive = [](int fd, void* into, std::size_t size) {
+    pollfd ready{fd, POLLIN, 0};
+    return poll(&ready, 1, 5'000) > 0 && read(fd, into, size) == static_cast<ssize_t>(size);
+  };
+  testing::ChildProcess leader([&] {
+    if (setsid() < 0) return 90;
+    const int tty = open(terminal.slavePath().c_str(), O_RDWR);
+    if (tty < 0) return 91;
+    const pid_t job = fork();
+    if (job == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the leader, should the test give up
+      setpgid(0, 0);
+      SignalNotes notes;
+      TerminalKeyboard keyboard(tty, notes, TerminalKeyboard::Hooks{});
+      const char ready = 'w';
+      if (write(reports[1], &ready, 1) != 1) _exit(92);
+      const Key key = keyboard.waitKey();
+      _exit(key == chr('k') ? 0 : 93);
+    }
+    setpgid(job, job);
+    if (write(reports[1], &job, sizeof job) != sizeof job) return 94;
+    char command = 0;
+    pollfd ready{commands[0], POLLIN, 0};
+    if (poll(&ready, 1, 10'000) <= 0 || read(commands[0], &command, 1) != 1) return 95;
+    // fg
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(tty, job);
+    kill(job, SIGCONT);
+    int status = 0;
+    if (waitpid(job, &status, 0) != job) return 96;
+    return testing::shellStatus(status);
+  });
+  pid_t job = 0;
+  ASSERT_TRUE(receive(reports[0], &job, sizeof job));
+  terminal.type("k\n");  // a line the foreground job has not read yet
+  char ready = 0;
+  ASSERT_TRUE(receive(reports[0], &ready, 1));
+  // Running into its wait: then waiting (S), or stopped by SIGTTIN (T).
+  char state = processState(job);
+  for (int look = 0; look < 2'000 && state != 'S' && state != 'T'; ++look) {
+    poll(nullptr, 0, 1);
+    state = processState(job);
+  }
+  EXPECT_EQ(state, 'S') << "waiting for the foreground, not stopped by a read";
+  EXPECT_EQ(terminal.unread(), 2) << "the line left unread in the background";
+  const char foreground = 'f';
+  ASSERT_EQ(write(commands[1], &foreground, 1), 1);
+  const auto status = leader.wait();
+  ASSERT_TRUE(status.has_value()) << "the job did not end";
+  EXPECT_EQ(testing::describeWaitStatus(*status), "exit 0") << "the key read in the foreground";
+  for (int fd : {reports[0], reports[1], commands[0], commands[1]}) {
+    close(fd);
+  }
 }
 
 }  // namespace
