@@ -137,6 +137,7 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   Ending ending{exitFailed, {}};
   std::string failure;
   std::string inputEndedAt;
+  int inputErrno = 0;  // the keys could not be read
   try {
     quotaman::RunDriver(console, usersFile, files).run();
   } catch (const quotaman::ProgramEnd& programEnd) {
@@ -145,6 +146,8 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
     inputEndedAt = programEnd.inputEndedAt;
   } catch (const quotaman::TextOutputFailure&) {
     // The display keeps the failure; it is said below.
+  } catch (const quotaman::KeyInputFailure& keys) {
+    inputErrno = keys.errorNumber;
   } catch (const std::exception& unexpected) {
     session.end(console.screen());
     return {exitFailed, "\n" + programLine(unexpected.what())};
@@ -159,6 +162,10 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   if (textErrno != 0) {
     ending = {exitFailed, outputFailure(textErrno)};
     inputEndedAt.clear();  // the output's failure is the one to tell
+  }
+  if (inputErrno != 0) {
+    ending.exitStatus = exitFailed;
+    ending.errorLines += programLine("standard input: " + std::string(std::strerror(inputErrno)));
   }
   if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
     ending.errorLines += programLine(failure);

@@ -107,8 +107,7 @@ bool TerminalKeyboard::mayReadInput() {
   // it in its own: the read would only raise SIGTTIN, whose handler makes
   // it fail, and a key waiting for the foreground job would have the wait
   // try again at once, for ever.
-  return !inputIsTerminal_ ||
-         (inForeground() && (!hooks_.takeTerminal || hooks_.takeTerminal()));
+  return !inputIsTerminal_ || (inForeground() && (!hooks_.takeTerminal || hooks_.takeTerminal()));
 }
 
 bool TerminalKeyboard::inForeground() const {
@@ -183,17 +182,35 @@ void TerminalKeyboard::readInput() {
     take(std::string_view(bytes, static_cast<std::size_t>(got)));
     return;
   }
-  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+  const int readErrno = got < 0 ? errno : 0;
+  if (got < 0 && (readErrno == EINTR || readErrno == EAGAIN || readErrno == EWOULDBLOCK)) {
     return;
   }
   // A read from the background that lost the race with a job change fails
   // (EIO where no shell could continue the job); the terminal is still there.
-  if (got < 0 && errno == EIO && !mayReadInput()) {
+  if (got < 0 && readErrno == EIO && !mayReadInput()) {
     return;
   }
-  // End of input, or an error that will not go away: a terminal reads 0 or
-  // EIO only once it has hung up.
+  if (got == 0 && inputIsTerminal_ && readsLines()) {
+    // The end-of-file key (Ctrl-D) of a terminal left in its own mode: the
+    // end of the input from a terminal, which is Ctrl-Break. The terminal
+    // is still there (a hung-up one could not be asked), and will go on
+    // giving keys.
+    notes_.noteBreak();
+    return;
+  }
+  // A terminal reads 0 or EIO only once it has hung up; a file or pipe
+  // reads 0 at its end. Any other failure is one the input will not get
+  // over (a terminal opened for writing only, a directory).
+  if (got < 0 && !(inputIsTerminal_ && readErrno == EIO)) {
+    throw KeyInputFailure{readErrno};
+  }
   inputGone();
+}
+
+bool TerminalKeyboard::readsLines() const {
+  termios settings{};
+  return tcgetattr(inputFd_, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
 }
 
 void TerminalKeyboard::take(std::string_view bytes) {

@@ -14,7 +14,10 @@
 // file or pipe of keys), those bytes are keys like any other, and the end of
 // the input is KeyKind::InputEnd at the first wait that finds no key left
 // (and every one after), so a script that runs out cannot leave the program
-// hanging. A terminal that goes away ends the program at once.
+// hanging. A terminal that goes away ends the program at once. A terminal
+// left in its own mode (a plain-text run) that reads its end-of-file key,
+// Ctrl-D, is not gone: that is the end of the input from a terminal,
+// Ctrl-Break. An input that cannot be read at all throws KeyInputFailure.
 //
 // In the background a wait for a key reads nothing from the terminal (that
 // would stop the program), raw or not: it waits for the foreground, woken by
@@ -33,6 +36,14 @@
 #include "terminal/posix_terminal_mode.h"
 
 namespace quotaman {
+
+// A read of the keys that failed for good: not a hang-up of the terminal,
+// not the end of the input, but an input that cannot be read at all (a
+// terminal opened for writing only). Thrown out of the wait or look that
+// met it; errorNumber is the read's errno.
+struct KeyInputFailure {
+  int errorNumber = 0;
+};
 
 class TerminalKeyboard : public Keyboard, public BreakWatch {
  public:
@@ -97,6 +108,9 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   // The program's process group is the terminal's foreground one, or the
   // terminal has none for it (it is not the controlling terminal).
   bool inForeground() const;
+  // The input is a terminal that is still there, in its own line mode
+  // (a plain-text run leaves it so), where Ctrl-D reads as an end of file.
+  bool readsLines() const;
 
   int inputFd_;
   bool inputIsTerminal_;

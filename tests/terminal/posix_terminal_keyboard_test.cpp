@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -305,6 +308,68 @@ TEST(TerminalKeyboardInTheBackground, ReadsNothingUntilTheForeground) {
   EXPECT_EQ(unreadInTheBackground, 1) << "nothing read in the background";
   EXPECT_EQ(looks, 2) << "woken by the note, it looked again";
   EXPECT_EQ(wakes, 1) << "and had the display redraw";
+}
+
+// A plain-text run leaves the keys' terminal in its own mode, lines and
+// all: there Ctrl-D at the start of a line reads as an end of file, the
+// end of the input from a terminal, which is Ctrl-Break; the terminal is
+// not gone. A terminal that hung up reads the same way, and is gone.
+TEST(TerminalKeyboardInItsOwnMode, CtrlDIsCtrlBreakAHangUpIsTheTerminalGone) {
+  struct Case {
+    const char* name;
+    bool hangUp;  // else Ctrl-D is typed
+    bool gone;
+  };
+  const Case cases[] = {
+      {"Ctrl-D at a question", false, false},
+      {"the terminal hung up", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios settings{};
+    tcgetattr(slave, &settings);
+    settings = testing::cookedSettings(settings);
+    tcsetattr(slave, TCSANOW, &settings);
+    SignalNotes notes;
+    bool gone = false;
+    TerminalKeyboard keyboard(slave, notes,
+                              TerminalKeyboard::Hooks{.onTerminalGone = [&] { gone = true; }});
+    if (c.hangUp) {
+      close(master);
+      master = -1;
+    } else {
+      ASSERT_EQ(write(master, "\x04", 1), 1);
+    }
+    EXPECT_EQ(keyboard.waitKey(), breakKey);
+    EXPECT_EQ(gone, c.gone);
+    EXPECT_EQ(notes.breakNoted(), !c.gone) << "Ctrl-Break noted, as Ctrl-C would";
+    close(slave);
+    if (master >= 0) close(master);
+  }
+}
+
+// Keys that cannot be read at all (a terminal opened for writing only) are
+// no hang-up: the wait for a key throws the read's error.
+TEST(TerminalKeyboardInItsOwnMode, AnInputThatCannotBeReadIsAFailureNotAHangUp) {
+  testing::PseudoTerminal terminal;
+  const int writeOnly = open(terminal.slavePath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(writeOnly, 0);
+  SignalNotes notes;
+  TerminalKeyboard keyboard(writeOnly, notes, TerminalKeyboard::Hooks{.onTerminalGone = [] {
+                              FAIL() << "the terminal is still there";
+                            }});
+  terminal.type("y\n");
+  int failedWith = 0;
+  try {
+    keyboard.waitKey();
+  } catch (const KeyInputFailure& failure) {
+    failedWith = failure.errorNumber;
+  }
+  EXPECT_EQ(failedWith, EBADF);
+  close(writeOnly);
 }
 
 // The process state as /proc shows it: R running, S waiting, T stopped.
