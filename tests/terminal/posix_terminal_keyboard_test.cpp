@@ -389,13 +389,15 @@ char processState(pid_t pid) {
 // reads the line.
 TEST(TerminalKeyboardInTheBackground, AKeysTerminalLeftInItsOwnModeIsNotReadEither) {
   testing::PseudoTerminal terminal;
-  int reports[2];
-  int commands[2];
+  int reports[2];   // the leader: the job's pid; the job: 'w' as its wait begins
+  int go[2];        // to the job: begin the wait for a key
+  int commands[2];  // to the leader: fg
   ASSERT_EQ(pipe2(reports, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(commands, O_CLOEXEC), 0);
   auto receive = [](int fd, void* into, std::size_t size) {
     pollfd ready{fd, POLLIN, 0};
-    return poll(&ready, 1, 5'000) > 0 && read(fd, into, size) == static_cast<ssize_t>(size);
+    return poll(&ready, 1, 10'000) > 0 && read(fd, into, size) == static_cast<ssize_t>(size);
   };
   testing::ChildProcess leader([&] {
     if (setsid() < 0) return 90;
@@ -407,16 +409,17 @@ TEST(TerminalKeyboardInTheBackground, AKeysTerminalLeftInItsOwnModeIsNotReadEith
       setpgid(0, 0);
       SignalNotes notes;
       TerminalKeyboard keyboard(tty, notes, TerminalKeyboard::Hooks{});
-      const char ready = 'w';
-      if (write(reports[1], &ready, 1) != 1) _exit(92);
+      char begin = 0;
+      if (!receive(go[0], &begin, 1)) _exit(92);
+      const char waiting = 'w';
+      if (write(reports[1], &waiting, 1) != 1) _exit(92);
       const Key key = keyboard.waitKey();
       _exit(key == chr('k') ? 0 : 93);
     }
     setpgid(job, job);
     if (write(reports[1], &job, sizeof job) != sizeof job) return 94;
     char command = 0;
-    pollfd ready{commands[0], POLLIN, 0};
-    if (poll(&ready, 1, 10'000) <= 0 || read(commands[0], &command, 1) != 1) return 95;
+    if (!receive(commands[0], &command, 1)) return 95;
     // fg
     signal(SIGTTOU, SIG_IGN);
     tcsetpgrp(tty, job);
@@ -427,9 +430,17 @@ TEST(TerminalKeyboardInTheBackground, AKeysTerminalLeftInItsOwnModeIsNotReadEith
   });
   pid_t job = 0;
   ASSERT_TRUE(receive(reports[0], &job, sizeof job));
-  terminal.type("k\n");  // a line the foreground job has not read yet
-  char ready = 0;
-  ASSERT_TRUE(receive(reports[0], &ready, 1));
+  // A line the foreground job has not read yet, there for the reading
+  // before the job begins to wait.
+  terminal.type("k\n");
+  for (int look = 0; look < 2'000 && terminal.unread() < 2; ++look) {
+    poll(nullptr, 0, 1);
+  }
+  ASSERT_EQ(terminal.unread(), 2);
+  const char begin = 'g';
+  ASSERT_EQ(write(go[1], &begin, 1), 1);
+  char waiting = 0;
+  ASSERT_TRUE(receive(reports[0], &waiting, 1));
   // Running into its wait: then waiting (S), or stopped by SIGTTIN (T).
   char state = processState(job);
   for (int look = 0; look < 2'000 && state != 'S' && state != 'T'; ++look) {
@@ -443,7 +454,7 @@ TEST(TerminalKeyboardInTheBackground, AKeysTerminalLeftInItsOwnModeIsNotReadEith
   const auto status = leader.wait();
   ASSERT_TRUE(status.has_value()) << "the job did not end";
   EXPECT_EQ(testing::describeWaitStatus(*status), "exit 0") << "the key read in the foreground";
-  for (int fd : {reports[0], reports[1], commands[0], commands[1]}) {
+  for (int fd : {reports[0], reports[1], go[0], go[1], commands[0], commands[1]}) {
     close(fd);
   }
 }
