@@ -118,6 +118,12 @@ Ending cannotStart(std::string_view reason) {
 std::string outputFailure(int errorNumber) {
   return programLine("standard output: " + std::string(std::strerror(errorNumber)));
 }
+// Keys that cannot be read at all, said in one line; the run is a failed
+// one.
+std::string inputFailure(int errorNumber) {
+  return programLine("standard input: " + std::string(std::strerror(errorNumber)));
+}
+
 Ending outputFailed(int errorNumber) {
   return {exitFailed, outputFailure(errorNumber)};
 }
@@ -165,7 +171,7 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   }
   if (inputErrno != 0) {
     ending.exitStatus = exitFailed;
-    ending.errorLines += programLine("standard input: " + std::string(std::strerror(inputErrno)));
+    ending.errorLines += inputFailure(inputErrno);
   }
   if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
     ending.errorLines += programLine(failure);
@@ -361,6 +367,9 @@ Ending programEnding(int argc, char** argv) {
   }
   try {
     return runOnTerminal(request, readerGoneEnds);
+  } catch (const quotaman::KeyInputFailure& keys) {
+    // Met before the run (a key read while the terminal was measured).
+    return {exitFailed, inputFailure(keys.errorNumber)};
   } catch (const std::exception& failure) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());
