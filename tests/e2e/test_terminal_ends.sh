@@ -37,10 +37,10 @@ e2e_assert_eq "$(tail -1 "$E2E_TMP/plain.txt")" "Do you want color (Y or N) ?" \
   "ended at the colour question"
 e2e_assert_terminal_restored "after Ctrl-D in a plain-text run"
 
-# Keys from a terminal opened for writing only: the first key read fails,
-# an error ending that names it, status 1.
+# Keys from a terminal opened for writing only: the first read fails (the
+# terminal's answer to the glyph-width probe, or a key at the colour
+# question), an error ending that names it, status 1.
 e2e_start_command "$board" "$program 0>/dev/tty 2>$(printf '%q' "$E2E_TMP/read.err")"
-e2e_wait_at color
 e2e_type "y"
 e2e_expect_exit 1 "when standard input cannot be read"
 e2e_assert_eq "$(cat "$E2E_TMP/read.err")" "quotaman: standard input: Bad file descriptor" \
