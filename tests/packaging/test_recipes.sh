@@ -192,7 +192,7 @@ while IFS=$'\t' read -r file name; do
     if [[ $file == *.crontab ]]; then
       # Entries that write bulletins must have written each one; the others
       # print the report.
-      bulletins=$(grep -o -- '--bulletin [^ ]*' "$recipe" | cut -d' ' -f2 | sort -u)
+      bulletins=$(grep -o -- '--bulletin [^ ]*' "$recipe" | cut -d' ' -f2 | sort -u || true)
       if [[ -n "$bulletins" ]]; then
         for bulletin in $bulletins; do
           grep -q "MAGDA FIZZLEWICK" "/srv/bbs/$bulletin" 2>/dev/null ||
