@@ -145,15 +145,8 @@ std::string usage() {
          "The manual: man quotaman-mkusers\n";
 }
 
-// In the GNU coding standards' form: the name and version, the copyright,
-// the licence and the warranty.
 std::string version() {
-  return std::string(programName) + " " + std::string(programVersion) +
-         "\n"
-         "Copyright (C) 2026 the QUOTAMAN developers\n"
-         "License MIT: <https://spdx.org/licenses/MIT.html>\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return versionText(programName);
 }
 
 }  // namespace quotaman::mkusers

@@ -160,17 +160,19 @@ std::optional<std::string> reportAnswer(std::string_view value) {
   return std::nullopt;
 }
 
-// A setting of the terminal or the printer: one of its words, in any case.
-template <typename Choice>
+// An option that takes one of a few words, in any case: the terminal, the
+// glyphs, the printer's character set, the sound, the bulletin's form and
+// order.
+template <typename Choice, std::size_t count>
 struct Setting {
   std::string_view name;   // "the terminal"
   std::string_view takes;  // "ansi-bbs or unicode"
-  std::array<std::pair<std::string_view, Choice>, 2> words;
+  std::array<std::pair<std::string_view, Choice>, count> words;
 };
 
-template <typename Choice>
+template <typename Choice, std::size_t count>
 std::optional<std::string> settingMistake(const ArgumentScanner::Item& item,
-                                          const Setting<Choice>& setting, Choice& choice) {
+                                          const Setting<Choice, count>& setting, Choice& choice) {
   const std::string word = lowerCase(item.value);
   for (const auto& [spelling, meaning] : setting.words) {
     if (word == spelling) {
@@ -182,66 +184,39 @@ std::optional<std::string> settingMistake(const ArgumentScanner::Item& item,
          std::string(setting.takes);
 }
 
-constexpr Setting<TerminalKind> terminalSetting{
+constexpr Setting<TerminalKind, 2> terminalSetting{
     "the terminal",
     "ansi-bbs or unicode",
     {{{"ansi-bbs", TerminalKind::ansiBbs}, {"unicode", TerminalKind::unicode}}}};
-constexpr Setting<GlyphWidth> glyphsSetting{
+constexpr Setting<GlyphWidth, 2> glyphsSetting{
     "the glyphs' width",
     "unicode or narrow",
     {{{"unicode", GlyphWidth::unicode}, {"narrow", GlyphWidth::narrow}}}};
-constexpr Setting<PrinterCharset> printerCharsetSetting{
+constexpr Setting<PrinterCharset, 2> printerCharsetSetting{
     "the printer's character set",
     "cp437 or utf-8",
     {{{"cp437", PrinterCharset::cp437}, {"utf-8", PrinterCharset::utf8}}}};
+constexpr Setting<SoundChoice, 4> soundSetting{"the sound",
+                                               "auto, device, bell or off",
+                                               {{{"auto", SoundChoice::automatic},
+                                                 {"device", SoundChoice::device},
+                                                 {"bell", SoundChoice::bell},
+                                                 {"off", SoundChoice::off}}}};
+constexpr Setting<BulletinFormat, 3> bulletinFormatSetting{"the bulletin's form",
+                                                           "pcboard, ansi or plain",
+                                                           {{{"pcboard", BulletinFormat::PcBoard},
+                                                             {"ansi", BulletinFormat::Ansi},
+                                                             {"plain", BulletinFormat::Plain}}}};
+constexpr Setting<BulletinOrder, 2> bulletinOrderSetting{
+    "the bulletin's order",
+    "report or ratio",
+    {{{"report", BulletinOrder::Report}, {"ratio", BulletinOrder::Ratio}}}};
 
 constexpr Question ratioQuestion{"the ratio limit question", "a number, such as 10"};
 constexpr Question lowQuestion{"the LOW level question", "a number, such as 10"};
 constexpr Question newQuestion{"the NEW level question", "a number, such as 20"};
 constexpr Question outputQuestion{"the output question", "printer, screen or both (P, S or B)"};
 constexpr Question reportQuestion{"the report menu", "1, 2 or 3 (violators, low or new)"};
-
-std::optional<BulletinFormat> bulletinFormatNamed(std::string_view value) {
-  const std::string word = lowerCase(value);
-  if (word == "pcboard") {
-    return BulletinFormat::PcBoard;
-  }
-  if (word == "ansi") {
-    return BulletinFormat::Ansi;
-  }
-  if (word == "plain") {
-    return BulletinFormat::Plain;
-  }
-  return std::nullopt;
-}
-
-std::optional<BulletinOrder> bulletinOrderNamed(std::string_view value) {
-  const std::string word = lowerCase(value);
-  if (word == "report") {
-    return BulletinOrder::Report;
-  }
-  if (word == "ratio") {
-    return BulletinOrder::Ratio;
-  }
-  return std::nullopt;
-}
-
-std::optional<SoundChoice> soundChoiceNamed(std::string_view value) {
-  const std::string word = lowerCase(value);
-  if (word == "auto") {
-    return SoundChoice::automatic;
-  }
-  if (word == "device") {
-    return SoundChoice::device;
-  }
-  if (word == "bell") {
-    return SoundChoice::bell;
-  }
-  if (word == "off") {
-    return SoundChoice::off;
-  }
-  return std::nullopt;
-}
 
 // The files asked for, as the options left them (each given twice takes the
 // last), or the mistake among them.
@@ -376,20 +351,12 @@ Request parse(std::span<const std::string_view> arguments) {
         files.bulletin = std::string(item.value);
         break;
       case bulletinFormatOption:
-        files.bulletinFormat = bulletinFormatNamed(item.value);
+        mistake = settingMistake(item, bulletinFormatSetting, files.bulletinFormat.emplace());
         files.bulletinFormatSpelling = item.spelling;
-        if (!files.bulletinFormat) {
-          mistake = item.spelling + " " + shellQuoted(item.value) +
-                    ": the bulletin's form is pcboard, ansi or plain";
-        }
         break;
       case bulletinSortOption:
-        files.bulletinOrder = bulletinOrderNamed(item.value);
+        mistake = settingMistake(item, bulletinOrderSetting, files.bulletinOrder.emplace());
         files.bulletinSortSpelling = item.spelling;
-        if (!files.bulletinOrder) {
-          mistake = item.spelling + " " + shellQuoted(item.value) +
-                    ": the bulletin's order is report or ratio";
-        }
         break;
       case csvOption:
         mistake = fileMistake(item);
@@ -412,12 +379,7 @@ Request parse(std::span<const std::string_view> arguments) {
         mistake = settingMistake(item, printerCharsetSetting, request.printerCharset);
         break;
       case soundOption:
-        if (const auto choice = soundChoiceNamed(item.value)) {
-          request.sound = *choice;
-        } else {
-          mistake = item.spelling + " " + shellQuoted(item.value) +
-                    ": the sound is auto, device, bell or off";
-        }
+        mistake = settingMistake(item, soundSetting, request.sound);
         break;
       default:
         break;
@@ -471,15 +433,8 @@ std::string usage() {
          "Esc the whole answer, Ctrl-C ends the program. The manual: man quotaman\n";
 }
 
-// In the GNU coding standards' form: the name and version, the copyright,
-// the licence and the warranty.
 std::string version() {
-  return std::string(programName) + " " + std::string(programVersion) +
-         "\n"
-         "Copyright (C) 2026 the QUOTAMAN developers\n"
-         "License MIT: <https://spdx.org/licenses/MIT.html>\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return versionText(programName);
 }
 
 }  // namespace quotaman::CommandLine
