@@ -291,8 +291,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
       outputIsTerminal ? quotaman::ScreenKind::terminal : quotaman::ScreenKind::noTerminal);
   // USERS, LPT1 and each file of the report are still to be opened, and one
   // descriptor more is held for a moment now and then.
-  const quotaman::RunFiles runFiles{fileChecks.isUsersFile, ".", "LPT1",
-                                    2 + static_cast<int>(files.size()) + 1};
+  const quotaman::RunFiles runFiles{fileChecks, 2 + static_cast<int>(files.size()) + 1};
   const std::unique_ptr<quotaman::DeviceKeeper> speaker =
       soundMode == quotaman::SoundMode::device ? quotaman::keepSdlSoundDevice(tones, runFiles)
                                                : nullptr;

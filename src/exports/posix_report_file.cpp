@@ -25,23 +25,6 @@ struct Target {
   std::optional<struct stat> existing;
 };
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::string quoted(const std::string& text) {
   return shellQuoted(text);
 }
@@ -103,29 +86,14 @@ std::optional<std::string> refusal(const std::string& path, const ReportFileChec
     return "the directory " + quoted(target.directory) +
            " cannot be written: " + std::strerror(errno);
   }
-  if (target.existing) {
-    if (checks.isUsersFile &&
-        checks.isUsersFile(target.existing->st_dev, target.existing->st_ino)) {
+  switch (boardFileAt(target.directory, target.name, target.existing ? &*target.existing : nullptr,
+                      checks)) {
+    case BoardFile::users:
       return "is the board's USERS file";
-    }
-    struct stat printer {};
-    const std::string printerPath = checks.boardDirectory + "/" + checks.printerName;
-    if (::stat(printerPath.c_str(), &printer) == 0 && sameFile(printer, *target.existing)) {
+    case BoardFile::printer:
       return "is the printer's file " + checks.printerName;
-    }
-  }
-  // A name that is USERS or LPT1 in another case, in the board's own
-  // directory, is refused even when no such file is there yet: the board
-  // makes USERS when it is missing, and on a file system that ignores case
-  // the name is that file.
-  struct stat board {};
-  if (::stat(checks.boardDirectory.c_str(), &board) == 0 && sameFile(board, directory)) {
-    if (sameNameIgnoringCase(target.name, "USERS")) {
-      return "is the board's USERS file";
-    }
-    if (sameNameIgnoringCase(target.name, checks.printerName)) {
-      return "is the printer's file " + checks.printerName;
-    }
+    case BoardFile::none:
+      break;
   }
   return std::nullopt;
 }

@@ -23,16 +23,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/posix_board_files.h"
+
 namespace quotaman {
 
-struct ReportFileChecks {
-  // Whether the file of that device and inode is the board's USERS: the
-  // same check the printer asks of the USERS file.
-  std::function<bool(dev_t, ino_t)> isUsersFile;
-  // The board's directory and the printer's file name in it.
-  std::string boardDirectory = ".";
-  std::string printerName = "LPT1";
-};
+// The board's USERS, its directory and the printer's file name in it.
+using ReportFileChecks = BoardFiles;
 
 // Why FILE cannot be written, in words that follow its name ("the directory
 // 'news' does not exist", "is the board's USERS file"), or nothing when it

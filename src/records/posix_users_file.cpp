@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/posix_board_files.h"
+
 namespace quotaman {
 
 namespace {
@@ -38,21 +40,6 @@ std::string shownName(const std::string& path) {
 [[noreturn]] void throwFileError(int errnoValue, const std::string& path) {
   throw RunError(usersFileErrorNumber(errnoValue),
                  shownName(path) + ": " + std::strerror(errnoValue));
-}
-
-// ASCII only: the name is plain letters and no locale may change that.
-unsigned char foldCase(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-bool sameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (foldCase(*a) != foldCase(*b)) {
-      return false;
-    }
-  }
-  return *a == '\0' && *b == '\0';
 }
 
 bool isRegularFile(const std::string& path) {

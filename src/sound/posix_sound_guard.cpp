@@ -17,19 +17,6 @@ namespace quotaman {
 
 namespace {
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -123,27 +110,6 @@ bool isRunFile(const std::string& path, const RunFiles& files) {
   if (path.empty()) {
     return false;
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (files.isUsersFile && files.isUsersFile(info.st_dev, info.st_ino)) {
-      return true;
-    }
-    struct stat printer {};
-    const std::string printerPath = files.boardDirectory + "/" + files.printerName;
-    if (::stat(printerPath.c_str(), &printer) == 0 && sameFile(printer, info)) {
-      return true;
-    }
-    if (isStreamOfTheRun(info)) {
-      return true;
-    }
-  } else {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0) {
-      return true;  // a link that leads nowhere now could lead to USERS once it is made
-    }
-  }
-  // A name that is USERS or LPT1 in any case, in the board's directory: the
-  // program makes USERS when it is missing, and finds it in any case.
   const std::size_t slash = path.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
@@ -151,12 +117,16 @@ bool isRunFile(const std::string& path, const RunFiles& files) {
   const std::string_view name = slash == std::string::npos
                                     ? std::string_view(path)
                                     : std::string_view(path).substr(slash + 1);
-  struct stat board {};
-  struct stat there {};
-  if (::stat(files.boardDirectory.c_str(), &board) == 0 && ::stat(directory.c_str(), &there) == 0 &&
-      sameFile(board, there)) {
-    return sameNameIgnoringCase(name, "USERS") || sameNameIgnoringCase(name, files.printerName);
+  struct stat info {};
+  const bool there = ::stat(path.c_str(), &info) == 0;
+  if (there && isStreamOfTheRun(info)) {
+    return true;
   }
+  struct stat link {};
+  if (!there && ::lstat(path.c_str(), &link) == 0) {
+    return true;  // a link that leads nowhere now could lead to USERS once it is made
+  }
+  return boardFileAt(directory, name, there ? &info : nullptr, files) != BoardFile::none;
   return false;
 }
 

@@ -17,17 +17,15 @@
 #include <functional>
 #include <string>
 
+#include "console/posix_board_files.h"
+
 namespace quotaman {
 
-struct RunFiles {
-  // Whether the file of that device and inode is the board's USERS, as the
-  // printer asks it.
-  std::function<bool(dev_t, ino_t)> isUsersFile;
-  // The board's directory and the printer's file name in it.
-  std::string boardDirectory = ".";
-  std::string printerName = "LPT1";
-  // Descriptors the run opens later: USERS, LPT1, each file of the report,
-  // and one held for a moment (a directory listed, the time zone read).
+// The board's USERS, its directory and the printer's file name in it, and
+// the descriptors the run opens later: USERS, LPT1, each file of the
+// report, and one held for a moment (a directory listed, the time zone
+// read).
+struct RunFiles : BoardFiles {
   int descriptorsStillNeeded = 0;
 };
 

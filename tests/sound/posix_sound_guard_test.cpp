@@ -71,8 +71,9 @@ TEST(SoundGuard, TheRunsOwnFilesAreNoPlaceForTheSound) {
   struct stat users {};
   ASSERT_EQ(stat(board.file("USERS").c_str(), &users), 0);
   const RunFiles files{
-      [&](dev_t device, ino_t inode) { return device == users.st_dev && inode == users.st_ino; },
-      board.path(), "LPT1", 0};
+      {[&](dev_t device, ino_t inode) { return device == users.st_dev && inode == users.st_ino; },
+       board.path(), "LPT1"},
+      0};
 
   struct Case {
     const char* name;
