@@ -196,38 +196,6 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   return ending;
 }
 
-// The files asked for, checked before the screen is touched: each one that
-// can be written, no two names of one file, and standard output only where
-// it is no terminal (the screen would be drawn over it). One line for the
-// first that cannot be.
-std::optional<std::string> reportFilesRefusal(const std::vector<quotaman::ReportFileRequest>& files,
-                                              const quotaman::ReportFileChecks& checks,
-                                              bool outputIsTerminal) {
-  std::vector<std::string> targets;
-  for (const quotaman::ReportFileRequest& file : files) {
-    const std::string name = quotaman::reportFileName(file);
-    if (file.toStandardOutput()) {
-      if (outputIsTerminal) {
-        return name +
-               " is the terminal the screen is drawn on; give a file name, or send standard "
-               "output into a file or a pipe";
-      }
-      continue;
-    }
-    if (const auto why = quotaman::reportFileRefusal(file.path, checks)) {
-      return name + ": " + *why;
-    }
-    const std::string target = quotaman::reportFileTarget(file.path);
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      if (targets[i] == target) {
-        return name + " is the same file as " + quotaman::reportFileName(files[i]);
-      }
-    }
-    targets.push_back(target);
-  }
-  return std::nullopt;
-}
-
 // How the screen is drawn: for the kind of terminal the command line names,
 // else the one TERM and the locale's character set say; with the glyphs'
 // width the command line names, else measured on a Unicode terminal that
@@ -264,7 +232,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   quotaman::PosixUsersFile usersFile(".");
   const quotaman::ReportFileChecks fileChecks{
       [&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); }};
-  if (const auto refusal = reportFilesRefusal(files, fileChecks, outputIsTerminal)) {
+  if (const auto refusal = quotaman::reportFilesRefusal(files, fileChecks, outputIsTerminal)) {
     return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
   }
   const bool outputCarriesAFile = std::any_of(

@@ -187,4 +187,32 @@ std::optional<std::string> writeReportFile(const std::string& path, std::string_
   return std::nullopt;
 }
 
+std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileRequest>& files,
+                                              const ReportFileChecks& checks,
+                                              bool outputIsTerminal) {
+  std::vector<std::string> targets;
+  for (const ReportFileRequest& file : files) {
+    const std::string name = reportFileName(file);
+    if (file.toStandardOutput()) {
+      if (outputIsTerminal) {
+        return name +
+               " is the terminal the screen is drawn on; give a file name, or send standard "
+               "output into a file or a pipe";
+      }
+      continue;
+    }
+    if (const auto why = reportFileRefusal(file.path, checks)) {
+      return name + ": " + *why;
+    }
+    const std::string target = reportFileTarget(file.path);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      if (targets[i] == target) {
+        return name + " is the same file as " + reportFileName(files[i]);
+      }
+    }
+    targets.push_back(target);
+  }
+  return std::nullopt;
+}
+
 }  // namespace quotaman

@@ -22,8 +22,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/posix_board_files.h"
+#include "exports/report_files.h"
 
 namespace quotaman {
 
@@ -46,5 +48,13 @@ std::string reportFileTarget(const std::string& path);
 // FILE is then untouched and no temporary file is left.
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
                                            const ReportFileChecks& checks);
+
+// The files asked for, checked before the screen is touched: each one that
+// can be written, no two names of one file, and standard output only where
+// it is no terminal (the screen would be drawn over it). One line for the
+// first that cannot be.
+std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileRequest>& files,
+                                              const ReportFileChecks& checks,
+                                              bool outputIsTerminal);
 
 }  // namespace quotaman
