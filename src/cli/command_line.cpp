@@ -276,6 +276,42 @@ std::optional<std::string> fileRequests(const FileOptions& options,
 
 }  // namespace
 
+// An option of the report's files, kept in `files`, or its mistake.
+std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
+                                             FileOptions& files) {
+  std::optional<std::string> mistake;
+  switch (item.option) {
+    case bulletinOption:
+      mistake = fileMistake(item);
+      if (!mistake && item.value == standardOutputName) {
+        mistake = item.spelling +
+                  " '-': a bulletin is a file for the board; standard output is for --csv "
+                  "and --json";
+      }
+      files.bulletin = std::string(item.value);
+      break;
+    case bulletinFormatOption:
+      mistake = settingMistake(item, bulletinFormatSetting, files.bulletinFormat.emplace());
+      files.bulletinFormatSpelling = item.spelling;
+      break;
+    case bulletinSortOption:
+      mistake = settingMistake(item, bulletinOrderSetting, files.bulletinOrder.emplace());
+      files.bulletinSortSpelling = item.spelling;
+      break;
+    case csvOption:
+      mistake = fileMistake(item);
+      files.csv = std::string(item.value);
+      break;
+    case jsonOption:
+      mistake = fileMistake(item);
+      files.json = std::string(item.value);
+      break;
+    default:
+      break;
+  }
+  return mistake;
+}
+
 Request parse(std::span<const std::string_view> arguments) {
   const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionDefinitions);
   Request request;
@@ -342,29 +378,11 @@ Request parse(std::span<const std::string_view> arguments) {
         answers.pages = true;
         break;
       case bulletinOption:
-        mistake = fileMistake(item);
-        if (!mistake && item.value == standardOutputName) {
-          mistake = item.spelling +
-                    " '-': a bulletin is a file for the board; standard output is for --csv "
-                    "and --json";
-        }
-        files.bulletin = std::string(item.value);
-        break;
       case bulletinFormatOption:
-        mistake = settingMistake(item, bulletinFormatSetting, files.bulletinFormat.emplace());
-        files.bulletinFormatSpelling = item.spelling;
-        break;
       case bulletinSortOption:
-        mistake = settingMistake(item, bulletinOrderSetting, files.bulletinOrder.emplace());
-        files.bulletinSortSpelling = item.spelling;
-        break;
       case csvOption:
-        mistake = fileMistake(item);
-        files.csv = std::string(item.value);
-        break;
       case jsonOption:
-        mistake = fileMistake(item);
-        files.json = std::string(item.value);
+        mistake = fileOptionMistake(item, files);
         break;
       case quietOption:
         request.quiet = true;
