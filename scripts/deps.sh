@@ -21,6 +21,7 @@ test_packages=(
   ansilove                  # the bulletins and the ANSI-BBS screen drawn as board software shows them (e2e)
   sox                       # the tones' sound checks
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
+  faketime                  # a frozen clock for the byte-for-byte runs (scripts/compare-runs.sh)
   unicode-data              # East Asian Width, which the narrow glyph table is checked against
   python3-pyte              # a terminal that draws ambiguous glyphs wide (e2e)
   clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers
