@@ -48,10 +48,10 @@
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"
 #include "run/run_driver.h"
+#include "sound/alsa_sound_device.h"
 #include "sound/clocked_tone_output.h"
 #include "sound/posix_sound_guard.h"
 #include "sound/posix_steady_tone_clock.h"
-#include "sound/sdl_sound_device.h"
 #include "sound/sound_mode.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
@@ -246,7 +246,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
                   .runTerminalFds = {STDIN_FILENO, STDERR_FILENO},
                   .controllingTerminal = true});
   // The tones keep their time on the steady clock whatever happens to the
-  // sound; they are heard through SDL where they can be and the session
+  // sound; they are heard through ALSA where they can be and the session
   // wants them there, as the terminal's bell where it wants that, silent
   // otherwise.
   const auto tones =
@@ -257,11 +257,17 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
         return std::string(value == nullptr ? "" : value);
       }),
       outputIsTerminal ? quotaman::ScreenKind::terminal : quotaman::ScreenKind::noTerminal);
-  // USERS, LPT1 and each file of the report are still to be opened, and one
-  // descriptor more is held for a moment now and then.
-  const quotaman::RunFiles runFiles{fileChecks, 2 + static_cast<int>(files.size()) + 1};
+  // The terminal session's pipe for the signal notes, USERS, LPT1 and each
+  // file of the report are still to be opened, and one descriptor more is
+  // held for a moment now and then.
+  quotaman::RunFiles runFiles{fileChecks, 2 + 2 + static_cast<int>(files.size()) + 1, {}};
+  for (const quotaman::ReportFileRequest& file : files) {
+    if (!file.toStandardOutput()) {
+      runFiles.reportFiles.push_back(file.path);
+    }
+  }
   const std::unique_ptr<quotaman::DeviceKeeper> speaker =
-      soundMode == quotaman::SoundMode::device ? quotaman::keepSdlSoundDevice(tones, runFiles)
+      soundMode == quotaman::SoundMode::device ? quotaman::keepAlsaSoundDevice(tones, runFiles)
                                                : nullptr;
   quotaman::SystemClock clock;
 

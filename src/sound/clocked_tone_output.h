@@ -13,8 +13,9 @@
 //     device_keeper.h        DeviceKeeper, a thread that opens a SoundDevice
 //                            for tones, feeds it and closes it once they have
 //                            played
-//     sdl_sound_device.h     SdlSoundDevice, SDL loaded with dlopen and fed
-//                            through its queue; keepSdlSoundDevice, the
+//     alsa_sound_device.h    AlsaSoundDevice, ALSA loaded with dlopen, its
+//                            chain looked at before it opens, fed from a
+//                            pump of its own; keepAlsaSoundDevice, the
 //                            program's speaker
 //     posix_steady_tone_clock.h, posix_sound_presence.h
 //                            the system's clock; whether a device may be there
@@ -22,7 +23,7 @@
 // Console::tone -> ClockedToneOutput::handOver (into the schedule) -> its
 // listener, hooked by the program to DeviceKeeper::tonesHandedOver -> the
 // keeper opens the device -> its pump asks SpeakerFeed::fill ->
-// SquareWaveSynth renders -> SDL plays.
+// SquareWaveSynth renders -> ALSA plays.
 //
 // The tone generator as the program sees it, timed by a clock alone. Where
 // the queue stands follows from the time (ToneSchedule), so the program's

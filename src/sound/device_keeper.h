@@ -26,7 +26,7 @@ namespace quotaman {
 
 // A sound device as the keeper drives it: opened when there are tones, fed
 // from its own thread while it plays, closed once they have played.
-// SdlSoundDevice is the real one; tests have devices that play in real
+// AlsaSoundDevice is the real one; tests have devices that play in real
 // time, that take samples as fast as they are given, that stop taking them
 // and that never finish opening.
 class SoundDevice {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace quotaman {
 
@@ -62,6 +63,30 @@ bool isStreamOfTheRun(const struct stat& info) {
   return false;
 }
 
+// The directory part of a path and the name in it.
+std::pair<std::string, std::string_view> splitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return {".", std::string_view(path)};
+  }
+  return {slash == 0 ? "/" : path.substr(0, slash), std::string_view(path).substr(slash + 1)};
+}
+
+// Whether `path` (its status `info` when it is there) is the report's file
+// `report`: the same file, or the same name in the same directory.
+bool isReportFile(const std::string& path, const struct stat* info, const std::string& report) {
+  struct stat reportInfo {};
+  if (info != nullptr && ::stat(report.c_str(), &reportInfo) == 0 && sameFile(*info, reportInfo)) {
+    return true;
+  }
+  const auto [directory, name] = splitPath(path);
+  const auto [reportDirectory, reportName] = splitPath(report);
+  struct stat a {};
+  struct stat b {};
+  return sameNameIgnoringCase(name, reportName) && ::stat(directory.c_str(), &a) == 0 &&
+         ::stat(reportDirectory.c_str(), &b) == 0 && sameFile(a, b);
+}
+
 }  // namespace
 
 bool leavesDescriptorsToSpare(long limit, long inUse, int stillNeeded) {
@@ -110,13 +135,7 @@ bool isRunFile(const std::string& path, const RunFiles& files) {
   if (path.empty()) {
     return false;
   }
-  const std::size_t slash = path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
-  const std::string_view name = slash == std::string::npos
-                                    ? std::string_view(path)
-                                    : std::string_view(path).substr(slash + 1);
+  const auto [directory, name] = splitPath(path);
   struct stat info {};
   const bool there = ::stat(path.c_str(), &info) == 0;
   if (there && isStreamOfTheRun(info)) {
@@ -126,8 +145,13 @@ bool isRunFile(const std::string& path, const RunFiles& files) {
   if (!there && ::lstat(path.c_str(), &link) == 0) {
     return true;  // a link that leads nowhere now could lead to USERS once it is made
   }
+  if (std::any_of(files.reportFiles.begin(), files.reportFiles.end(),
+                  [&](const std::string& report) {
+                    return isReportFile(path, there ? &info : nullptr, report);
+                  })) {
+    return true;
+  }
   return boardFileAt(directory, name, there ? &info : nullptr, files) != BoardFile::none;
-  return false;
 }
 
 }  // namespace quotaman

@@ -1,21 +1,22 @@
 // What the sound must leave to the run: the run's own files, which a sound
-// library told to write into a file must not overwrite, and the
+// device told to write into a file must not overwrite, and the
 // descriptors the run still needs, which the sound must not take first.
 // Either lacking, the tones are silent with the same timing. Adapter:
 // stat, getrlimit, /proc/self/fd (fcntl where it is missing), and the
 // TIOCGDEV ioctl on the controlling terminal.
 //
-// SDL's disk driver writes the sound into whatever file SDL_DISKAUDIOFILE
-// names (sdlaudio.raw when none), truncating it first: named USERS it would
-// overwrite the board's file. The program sees that route and refuses it.
-// It cannot see ALSA's file plugin (a pcm of type file in an .asoundrc),
-// which ALSA opens by itself while SDL opens the device; the README says so.
+// ALSA's file plugin (a pcm of type file in an .asoundrc) writes the sound
+// into the file it names, truncating it as the device opens: named USERS
+// it would overwrite the board's file. The device's chain is looked at
+// before it opens (alsa_sound_device.h) and each file it names is checked
+// here.
 #pragma once
 
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/posix_board_files.h"
 
@@ -24,9 +25,12 @@ namespace quotaman {
 // The board's USERS, its directory and the printer's file name in it, and
 // the descriptors the run opens later: USERS, LPT1, each file of the
 // report, and one held for a moment (a directory listed, the time zone
-// read).
+// read), and the terminal session's pipe for the signal notes.
 struct RunFiles : BoardFiles {
   int descriptorsStillNeeded = 0;
+  // The paths of the report's files the run writes (standard output is a
+  // stream of the run already).
+  std::vector<std::string> reportFiles;
 };
 
 // Descriptors kept for a sound device beyond the run's own: a sound
@@ -47,7 +51,9 @@ bool soundHasDescriptorsToSpare(int stillNeeded);
 
 // True when writing the file at `path` could reach one of the run's files:
 // the board's USERS or the printer's LPT1 (by link, hard link, or a case of
-// the name in the board's directory, there or not yet), a terminal the run
+// the name in the board's directory, there or not yet), a file of the
+// report (the same file, or its name in its directory, there or not yet),
+// a terminal the run
 // reads or writes (its standard streams, its controlling terminal), a file
 // its standard streams are, or a link that leads nowhere yet.
 bool isRunFile(const std::string& path, const RunFiles& files);

@@ -9,12 +9,22 @@ namespace quotaman {
 
 bool soundDeviceMayBeThere(const std::function<std::string(const char*)>& variable,
                            const std::function<bool(const std::string&)>& exists, unsigned userId) {
-  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER", "PIPEWIRE_REMOTE"}) {
+  for (const char* name :
+       {"PULSE_SERVER", "PIPEWIRE_REMOTE", "QUOTAMAN_SOUND_DEVICE", "ALSA_CONFIG_PATH"}) {
     if (!variable(name).empty()) {
       return true;
     }
   }
   if (exists("/dev/snd")) {
+    return true;
+  }
+  const std::string home = variable("HOME");
+  std::string config = variable("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) {
+    config = home + "/.config";
+  }
+  if ((!home.empty() && exists(home + "/.asoundrc")) ||
+      (!config.empty() && exists(config + "/alsa/asoundrc"))) {
     return true;
   }
   std::string runtime = variable("XDG_RUNTIME_DIR");

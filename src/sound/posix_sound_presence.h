@@ -1,11 +1,11 @@
 // Whether a sound device may be there, told without loading any sound
 // library: ALSA's devices (/dev/snd), a PulseAudio or PipeWire server's
-// socket in the user's runtime directory or the system's, or a variable
-// that names a server (PULSE_SERVER, PIPEWIRE_REMOTE) or SDL's driver
-// (SDL_AUDIODRIVER, which the user sets to choose one). Without any of
-// them the program loads no audio library and runs silently: a server or an
-// SSH session saves the 50 libraries SDL brings along. Adapter: getenv,
-// getuid and stat.
+// socket in the user's runtime directory or the system's, a variable that
+// names a server (PULSE_SERVER, PIPEWIRE_REMOTE) or a device
+// (QUOTAMAN_SOUND_DEVICE), or the user's own ALSA configuration, which may
+// define a device of any kind (~/.asoundrc, $XDG_CONFIG_HOME/alsa/asoundrc,
+// the files ALSA_CONFIG_PATH names). Without any of them the program loads
+// no audio library and runs silently. Adapter: getenv, getuid and stat.
 #pragma once
 
 #include <functional>

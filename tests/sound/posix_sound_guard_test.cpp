@@ -9,10 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
 #include <string>
 
-#include "sound/sdl_sound_device.h"
 #include "support/scratch_files.h"
 
 namespace quotaman {
@@ -64,6 +62,8 @@ TEST(SoundGuard, TheRunsOwnFilesAreNoPlaceForTheSound) {
   testing::writeFile(board.file("USERS"), std::string(400, 'x'));
   testing::writeFile(board.file("LPT1"), "report\r\n");
   testing::writeFile(board.file("other.raw"), "");
+  testing::writeFile(elsewhere.file("callers.csv"), "old");
+  ASSERT_EQ(symlink(elsewhere.file("callers.csv").c_str(), board.file("link-to-csv").c_str()), 0);
   ASSERT_EQ(symlink("USERS", board.file("link-to-users").c_str()), 0);
   ASSERT_EQ(link(board.file("USERS").c_str(), board.file("hard-link").c_str()), 0);
   ASSERT_EQ(symlink("LPT1", board.file("link-to-lpt1").c_str()), 0);
@@ -73,7 +73,8 @@ TEST(SoundGuard, TheRunsOwnFilesAreNoPlaceForTheSound) {
   const RunFiles files{
       {[&](dev_t device, ino_t inode) { return device == users.st_dev && inode == users.st_ino; },
        board.path(), "LPT1"},
-      0};
+      0,
+      {elsewhere.file("callers.csv"), elsewhere.file("news/BLT1"), board.file("report.json")}};
 
   struct Case {
     const char* name;
@@ -91,6 +92,12 @@ TEST(SoundGuard, TheRunsOwnFilesAreNoPlaceForTheSound) {
       {"lpt1, not there", board.file("lpt1"), true},
       {"a link to nowhere", board.file("dangling"), true},
       {"the controlling terminal", "/dev/tty", true},
+      {"a file of the report", elsewhere.file("callers.csv"), true},
+      {"a file of the report by a link", board.file("link-to-csv"), true},
+      {"a file of the report, not there yet", board.file("report.json"), true},
+      {"a file of the report through a path with a dot", board.path() + "/./report.json", true},
+      {"a file of the report in a directory not there", elsewhere.file("news/BLT1"), false},
+      {"another name beside a file of the report", elsewhere.file("callers.wav"), false},
       {"another file in the board", board.file("other.raw"), false},
       {"a new file in the board", board.file("sdlaudio.raw"), false},
       {"USERS of another directory", elsewhere.file("USERS"), false},
@@ -117,35 +124,6 @@ TEST(SoundGuard, AFileTheStandardStreamsAreIsTheRuns) {
   close(saved);
   EXPECT_TRUE(isRuns) << "standard error's own file";
   EXPECT_FALSE(isRunFile(log, RunFiles{})) << "once standard error is elsewhere";
-}
-
-TEST(SoundGuard, TheDiskDriversFileIsFoundWhereSdlWouldChooseIt) {
-  struct Case {
-    const char* name;
-    std::map<std::string, std::string> variables;
-    std::optional<std::string> expected;
-  };
-  const Case cases[] = {
-      {"no driver named: SDL never picks the disk by itself", {}, std::nullopt},
-      {"another driver", {{"SDL_AUDIODRIVER", "alsa"}}, std::nullopt},
-      {"disk, no file named", {{"SDL_AUDIODRIVER", "disk"}}, "sdlaudio.raw"},
-      {"disk with its file",
-       {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "USERS"}},
-       "USERS"},
-      {"DISK in capitals", {{"SDL_AUDIODRIVER", "DISK"}, {"SDL_DISKAUDIOFILE", "x"}}, "x"},
-      {"disk after another in a list",
-       {{"SDL_AUDIODRIVER", "pulseaudio,disk"}, {"SDL_DISKAUDIOFILE", "y"}},
-       "y"},
-      {"a name that only holds disk", {{"SDL_AUDIODRIVER", "diskette"}}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(sdlDiskSoundFile([&](const char* name) {
-                const auto found = c.variables.find(name);
-                return found == c.variables.end() ? std::string() : found->second;
-              }),
-              c.expected);
-  }
 }
 
 }  // namespace

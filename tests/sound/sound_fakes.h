@@ -81,7 +81,7 @@ class FakeSoundDevice : public SoundDevice {
   std::atomic<int> opensReturned_{0};
   std::atomic<int> closes_{0};
   std::mutex mutex_;
-  std::mutex askMutex_;  // a close waits for an ask under way, as SDL's does
+  std::mutex askMutex_;  // a close waits for an ask under way, as a pump's does
   std::condition_variable released_;
   bool openReleased_ = false;
   std::vector<std::int16_t> heard_;  // every sample the device was given

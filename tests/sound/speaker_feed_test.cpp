@@ -151,9 +151,9 @@ TEST(SpeakerFeed, ADeviceThatOpensLateMissesOnlyWhatCameBefore) {
                        static_cast<double>(missed) * rateHz / timerClockCyclesPerSecond);
 }
 
-// The SDL device drops a device that had to be held back (SDL would keep
-// refilling it from an empty queue): the feed tells which one that is, and
-// a drop silences it once and for all.
+// The feed tells a device that had to be held back (it takes samples
+// faster than they sound), and a drop (a device that will not play again)
+// silences it once and for all.
 TEST(SpeakerFeed, TellsADeviceThatWasHeldBackAndDropsItWhenTold) {
   struct Case {
     const char* name;
