@@ -12,14 +12,14 @@ Runs, in this order, so that the measurements do not overlap:
  1. The whole run on an 80x25 pseudo-terminal and piped, each under
     quotaman-bench-usage: wall time, CPU time, peak memory, the bytes the
     terminal received. Nothing else is in the process. Then once more on
-    the pseudo-terminal with SDL's dummy device.
+    the pseudo-terminal with ALSA's null device.
  2. The same two runs with the run counter preloaded: write calls by
     destination, the terminal's frames, the heap's peak. Its own cost shows
     in the difference between their wall and CPU times and those of 1.
  3. The frames of 2 replayed and priced (screen_cost.py), both at once.
  4. Start-up to the first frame, and 5. wake-ups at the first prompt, each
-    with the sound SDL finds by itself, with SDL's dummy device, and with an
-    SDL driver that does not exist (no device, whatever the machine has).
+    with ALSA's default device, with ALSA's null device, and with a device
+    name ALSA does not know (no device, whatever the machine has).
 """
 
 import json
@@ -39,9 +39,9 @@ import run_program  # noqa: E402
 TONES_S = (2 * 144 + 80 * 16) * 2048 / 1193182
 
 SOUND_SETTINGS = (
-    ("SDL's own choice", {}),
-    ("SDL dummy device", {"SDL_AUDIODRIVER": "dummy"}),
-    ("no SDL driver", {"SDL_AUDIODRIVER": "quotaman-no-such-driver"}),
+    ("ALSA's default", {}),
+    ("ALSA null device", {"QUOTAMAN_SOUND_DEVICE": "null"}),
+    ("no ALSA device", {"QUOTAMAN_SOUND_DEVICE": "quotaman-no-such-device"}),
 )
 
 STARTUP_SAMPLES = 5
@@ -281,8 +281,8 @@ def check_rows(timed, counted, priced):
         "counted run: wall, CPU",
         lambda t, c, p: "%.3f s, %.3f s" % (c["wall_s"], c["cpu_s"]),
     )
-    # The counter's own cost, give or take the runs' jitter (SDL's search
-    # for a device alone can take 0.1 s one time and not the next).
+    # The counter's own cost, give or take the runs' jitter (a sound
+    # server's answer alone can take 0.1 s one time and not the next).
     row(
         "  over the timed run",
         lambda t, c, p: "%+.3f s, %+.3f s"
@@ -309,7 +309,7 @@ def main():
         timed = [benchmark.timed_run(on_terminal) for on_terminal in (True, False)]
         # With a sound device that plays into nothing the tones still take
         # their time, and then all is quiet (see the prompt's wake-ups).
-        with_device = benchmark.timed_run(True, dict(SOUND_SETTINGS)["SDL dummy device"])
+        with_device = benchmark.timed_run(True, dict(SOUND_SETTINGS)["ALSA null device"])
         counted = [benchmark.counted_run(on_terminal) for on_terminal in (True, False)]
         priced = benchmark.price([c["log"] for c in counted])
         for c, p in zip(counted, priced):
@@ -329,12 +329,12 @@ def main():
 
     print(
         "The whole run: 9999 callers, every one selected, to the screen and the printer,\n"
-        "every key typed ahead; the sound as SDL finds it (%s).\n"
+        "every key typed ahead; the sound on ALSA's default device (%s).\n"
         "The tones alone take %.3f s.\n" % (device_note([s["device"] for s in startups[0][1]]), TONES_S)
     )
     print_table("The whole run", columns, run_rows(timed, counted, priced))
     print(
-        "With SDL's dummy device, on the pseudo-terminal: wall time %.3f s (%+.3f s over the tones),\n"
+        "With ALSA's null device, on the pseudo-terminal: wall time %.3f s (%+.3f s over the tones),\n"
         "CPU time %.3f s, peak memory %s KiB.\n"
         % (
             with_device["wall_s"],

@@ -11,7 +11,7 @@ whole_run  The whole run with every key typed ahead: on an 80x25 pseudo-
            kernel's count of its write calls (/proc/PID/io, read while the
            ended child is still a zombie, so that it covers every thread).
 startup    The time from the spawn to the first byte on the terminal, ended
-           at once with Ctrl-C; notes whether SDL's audio made a thread,
+           at once with Ctrl-C; notes whether the sound device's pump ran,
            which means that a sound device was opened.
 idle       Waits at the first prompt until the start beeps are over, then
            counts over some seconds the context switches of all the
@@ -250,13 +250,13 @@ def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0):
 
 
 def audio_threads(pid):
-    """The names of the program's threads that SDL's audio made."""
+    """The names of the program's threads that feed an open sound device."""
     names = []
     try:
         for tid in os.listdir("/proc/%d/task" % pid):
             with open("/proc/%d/task/%s/comm" % (pid, tid)) as comm:
                 name = comm.read().strip()
-            if name.startswith("SDLAudio"):
+            if name == "speaker":
                 names.append(name)
     except OSError:
         pass

@@ -69,7 +69,7 @@ def dialog_keys(color, output, report):
 
 def environment():
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
-    env.update(TERM="xterm-256color", LC_ALL="C.UTF-8", SDL_AUDIODRIVER="dummy")
+    env.update(TERM="xterm-256color", LC_ALL="C.UTF-8", QUOTAMAN_SOUND_DEVICE="null")
     for lib in FAKETIME_LIBS:
         if os.path.exists(lib):
             env.update(LD_PRELOAD=lib, FAKETIME="2026-12-25 12:00:00", DONT_FAKE_MONOTONIC="1")

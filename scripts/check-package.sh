@@ -175,7 +175,7 @@ mkfifo "$spooled/LPT1"
 timeout 150 sh -c 'cat <"$0" >"$1"' "$spooled/LPT1" "$work/spooled.txt" &
 spooler=$!
 status=0
-(cd "$spooled" && printf '%b' "$keys" | SDL_AUDIODRIVER=dummy timeout 120 quotaman >/dev/null 2>&1) ||
+(cd "$spooled" && printf '%b' "$keys" | QUOTAMAN_SOUND_DEVICE=null timeout 120 quotaman >/dev/null 2>&1) ||
   status=$?
 wait "$spooler" || fail "the spooler failed"
 [ "$status" -eq 0 ] || fail "quotaman ended with status $status with a spooled LPT1"

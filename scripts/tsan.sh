@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with ThreadSanitizer in its own build directory and runs
 # the tests in which the tone player's thread works beside the program's:
-# the tone queue, the timed player, the sampler and synthesiser and the SDL
+# the tone queue, the timed player, the sampler and synthesiser and the ALSA
 # output (each run many times over, for different interleavings), then the
 # whole in-process suite once. Any data race or lock-order report fails it.
 #
@@ -26,8 +26,9 @@ filter=${filter%:}
 
 # A report ends the run at once with a failing status.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-# No sound card is needed: SDL's dummy driver plays into nothing.
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# No sound card is needed: ALSA's null device plays into nothing, and the
+# ALSA tests bring configurations of their own.
+export QUOTAMAN_SOUND_DEVICE=${QUOTAMAN_SOUND_DEVICE:-null}
 export QUOTAMAN_SOURCE_DIR=$PWD QUOTAMAN_BINARY=$PWD/$build/quotaman
 
 echo "== ThreadSanitizer: tone tests x$repeat ($filter) =="

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -492,6 +493,8 @@ bool AlsaSoundDevice::stopping() {
 // back a device that takes them faster than they sound; waits on the
 // device's descriptors, a period's time at most, while it has none.
 void AlsaSoundDevice::pump(SpeakerFeed& feed) {
+  // Named for whoever looks at the program's threads (top -H, the benchmark).
+  pthread_setname_np(pthread_self(), "speaker");
   const AlsaLibrary& alsa = *loadAlsa();
   auto* pcm = static_cast<snd_pcm_t*>(pcm_);
   const auto frames = static_cast<snd_pcm_uframes_t>(format_.bufferFrames);

@@ -187,7 +187,7 @@ status=\$?"
   cat >"$E2E_TMP/run.sh" <<EOF
 set -m
 ulimit -c 0  # the crash tests want no core files
-export SDL_AUDIODRIVER=dummy  # should the tones ever find a sound card: stay silent
+export QUOTAMAN_SOUND_DEVICE=null  # should the tones ever find a sound card: stay silent
 cd $(printf '%q' "$dir") || exit 1
 $setup
 ${E2E_BANNER:+printf '%s\\n' $(printf '%q' "$E2E_BANNER")}

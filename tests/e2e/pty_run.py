@@ -64,7 +64,7 @@ class Run:
             os.chdir(board)
             child = {k: v for k, v in os.environ.items()
                      if not k.startswith("LC_") and k != "LANG"}
-            child.update(TERM="xterm-256color", LC_ALL="C.UTF-8", SDL_AUDIODRIVER="dummy")
+            child.update(TERM="xterm-256color", LC_ALL="C.UTF-8", QUOTAMAN_SOUND_DEVICE="null")
             child.update(environment or {})
             os.execve(binary, [binary, *arguments], child)
         self.pid, self.fd = pid, fd

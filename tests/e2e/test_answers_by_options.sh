@@ -42,7 +42,7 @@ mask() { e2e_mask_stamps <"$1"; }
 run_to_file() {  # out-file keys-file options...
   local out=$1 keys=$2 status=0
   shift 2
-  (cd "$board" && SDL_AUDIODRIVER=dummy timeout 60 "$QUOTAMAN_BINARY" "$@" <"$keys" >"$out" \
+  (cd "$board" && QUOTAMAN_SOUND_DEVICE=null timeout 60 "$QUOTAMAN_BINARY" "$@" <"$keys" >"$out" \
     2>"$out.err") || status=$?
   e2e_assert_eq "$status" 0 "exit status of a run to $(basename "$out")"
   e2e_assert_eq "$(cat "$out.err")" "" "nothing on standard error"
@@ -62,11 +62,11 @@ diff -u "$golden" <(mask "$E2E_TMP/typed.txt") >&2 ||
 # of its own), /dev/null for the keys, the report appended to LPT1.
 printf 'N\n\n10\n10\n20\nP\nY\n1\n' >"$E2E_TMP/printer-keys"
 typed_board=$(e2e_sample_board)
-(cd "$typed_board" && SDL_AUDIODRIVER=dummy timeout 60 "$QUOTAMAN_BINARY" \
+(cd "$typed_board" && QUOTAMAN_SOUND_DEVICE=null timeout 60 "$QUOTAMAN_BINARY" \
   <"$E2E_TMP/printer-keys" >/dev/null 2>&1) || e2e_fail "the typed printer run failed"
 printf 'an earlier report\r\n' >"$board/LPT1"
 status=0
-(cd / && env -i SDL_AUDIODRIVER=dummy setsid -w timeout 60 "$QUOTAMAN_BINARY" -C "$board" \
+(cd / && env -i QUOTAMAN_SOUND_DEVICE=null setsid -w timeout 60 "$QUOTAMAN_BINARY" -C "$board" \
   --mono --ratio 10 --low 10 --new 20 --output printer --yes --report 1 \
   </dev/null >"$E2E_TMP/cron.out" 2>"$E2E_TMP/cron.err") || status=$?
 e2e_assert_eq "$status" 0 "exit status of the cron run"
@@ -91,7 +91,7 @@ e2e_assert_eq "$(head -1 "$E2E_TMP/refused.err")" \
 mkfifo "$E2E_TMP/no-keys"
 sleep 30 >"$E2E_TMP/no-keys" &
 holder=$!
-(cd "$board" && SDL_AUDIODRIVER=dummy exec "$QUOTAMAN_BINARY" <"$E2E_TMP/no-keys" \
+(cd "$board" && QUOTAMAN_SOUND_DEVICE=null exec "$QUOTAMAN_BINARY" <"$E2E_TMP/no-keys" \
   >"$E2E_TMP/interrupted.txt" 2>&1) &
 program=$!
 # One SIGINT, once the program catches it (its handler is in place).

@@ -7,7 +7,7 @@
 # Ctrl-Break.
 source "$(dirname "$0")/lib.sh"
 
-export SDL_AUDIODRIVER=dummy
+export QUOTAMAN_SOUND_DEVICE=null
 board=$(for i in $(seq 1 9999); do
   printf 'CALLER %d | 10 | %d | 1 | %d\n' "$i" $((i % 500)) $((2 + i % 90))
 done | e2e_fixture_board)

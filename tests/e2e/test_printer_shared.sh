@@ -16,7 +16,7 @@ board=$(e2e_board_dir)
 e2e_guard_users "$board"
 
 report() {  # the printer run, in the board's directory
-  (cd "$board" && SDL_AUDIODRIVER=dummy exec timeout 120 "$QUOTAMAN_BINARY" --mono --ratio 0 \
+  (cd "$board" && QUOTAMAN_SOUND_DEVICE=null exec timeout 120 "$QUOTAMAN_BINARY" --mono --ratio 0 \
     --low 10 --new 20 --output printer --yes --report 1 </dev/null >/dev/null 2>&1)
 }
 

@@ -57,7 +57,7 @@ bells_of() {  # what env-assignments... -- arguments...
   shift
   local started status took
   started=$(now_ms)
-  status=$(cd "$board" && env -u SSH_CONNECTION -u SSH_TTY SDL_AUDIODRIVER=dummy \
+  status=$(cd "$board" && env -u SSH_CONNECTION -u SSH_TTY QUOTAMAN_SOUND_DEVICE=null \
     ${environment[@]+"${environment[@]}"} \
     python3 "$E2E_TMP/pty_run.py" "$E2E_TMP/pty.out" "$QUOTAMAN_BINARY" "$@")
   took=$(($(now_ms) - started))

@@ -13,7 +13,7 @@ answers=(--mono --ratio 10 --low 10 --new 20 --output screen --yes --report 1)
 # board with the program as "$q" and its answers as "${answers[@]}".
 expect_failure() {
   local what=$1 line=$2 command=$3 status=0
-  (cd "$board" && q=$QUOTAMAN_BINARY SDL_AUDIODRIVER=dummy timeout 60 bash -c "$command" \
+  (cd "$board" && q=$QUOTAMAN_BINARY QUOTAMAN_SOUND_DEVICE=null timeout 60 bash -c "$command" \
     _ "${answers[@]}" </dev/null 2>"$E2E_TMP/err") || status=$?
   e2e_assert_eq "$status" 1 "exit status $what"
   e2e_assert_eq "$(cat "$E2E_TMP/err")" "$line" "the one line $what"
@@ -28,7 +28,7 @@ expect_failure "with standard output full, no options" "$full" '"$q" >/dev/full'
 # The reader goes away: status 141 (128 + SIGPIPE) as the shell sees it,
 # nothing on standard error.
 status=0
-(cd "$board" && q=$QUOTAMAN_BINARY SDL_AUDIODRIVER=dummy timeout 60 bash -c \
+(cd "$board" && q=$QUOTAMAN_BINARY QUOTAMAN_SOUND_DEVICE=null timeout 60 bash -c \
   '"$q" "$@" | head -c 100 >"$0.head"; exit "${PIPESTATUS[0]}"' _ "${answers[@]}" \
   </dev/null 2>"$E2E_TMP/err") || status=$?
 e2e_assert_eq "$status" 141 "exit status when the reader goes away"

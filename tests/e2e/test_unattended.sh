@@ -15,7 +15,7 @@ answers=(--mono --ratio 10 --low 10 --new 20)
 cron_run() {
   local board=$1 out=$2 err=$3 status=0
   shift 3
-  (cd / && env -i SDL_AUDIODRIVER=dummy setsid -w timeout 60 "$QUOTAMAN_BINARY" -C "$board" "$@" \
+  (cd / && env -i QUOTAMAN_SOUND_DEVICE=null setsid -w timeout 60 "$QUOTAMAN_BINARY" -C "$board" "$@" \
     </dev/null >"$out" 2>"$err") || status=$?
   echo "$status"
 }
@@ -59,7 +59,7 @@ e2e_assert_contains "$(cat "$E2E_TMP/whole.out")" "Are these choices correct" \
 # the shell reports it) and says nothing.
 head_board=$(e2e_sample_board)
 status=0
-(cd "$head_board" && env -i SDL_AUDIODRIVER=dummy setsid -w timeout 60 bash -c \
+(cd "$head_board" && env -i QUOTAMAN_SOUND_DEVICE=null setsid -w timeout 60 bash -c \
   '"$0" "$@" </dev/null | head -3 >head.out; exit "${PIPESTATUS[0]}"' \
   "$QUOTAMAN_BINARY" "${answers[@]}" --output screen --yes --report 1 2>"$E2E_TMP/head.err") ||
   status=$?

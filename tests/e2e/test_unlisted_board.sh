@@ -30,7 +30,7 @@ unlisted_board() {  # name of the board's file
 
 run_on() {  # dir: a screen run written as text; sets status
   status=0
-  (cd "$1" && SDL_AUDIODRIVER=dummy exec timeout 60 ${as_user[@]+"${as_user[@]}"} \
+  (cd "$1" && QUOTAMAN_SOUND_DEVICE=null exec timeout 60 ${as_user[@]+"${as_user[@]}"} \
     "$QUOTAMAN_BINARY" --mono --ratio 10 --low 10 --new 20 --output screen --yes --report 1 \
     </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err") || status=$?
 }

@@ -132,7 +132,7 @@ while IFS=$'\t' read -r file name; do
   fi
   cp "$examples/USERS" "$scratch/board/USERS"
   environment=(HOME="$scratch/home" TMPDIR="$scratch/tmp" PATH="/usr/local/bin:/usr/bin:/bin"
-    LC_ALL=C.UTF-8 TERM=dumb SDL_AUDIODRIVER=dummy)
+    LC_ALL=C.UTF-8 TERM=dumb QUOTAMAN_SOUND_DEVICE=null)
   status=0
   case $name in
     "README.md build" | "README.md install")

@@ -99,7 +99,7 @@ TEST(SoundGuard, TheRunsOwnFilesAreNoPlaceForTheSound) {
       {"a file of the report in a directory not there", elsewhere.file("news/BLT1"), false},
       {"another name beside a file of the report", elsewhere.file("callers.wav"), false},
       {"another file in the board", board.file("other.raw"), false},
-      {"a new file in the board", board.file("sdlaudio.raw"), false},
+      {"a new file in the board", board.file("speaker.wav"), false},
       {"USERS of another directory", elsewhere.file("USERS"), false},
       {"the null device", "/dev/null", false},
       {"no name", "", false},
