@@ -9,7 +9,7 @@
 # set by hand (SOURCE_DATE_EPOCH comes from debian/changelog); installs the
 # package with `apt-get install --no-install-recommends ./...deb`; runs the
 # installed quotaman from a board directory elsewhere on the disk with keys
-# from a pipe, then again with SDL made unloadable (silent, the tones'
+# from a pipe, then again with ALSA made unloadable (silent, the tones'
 # timing kept); runs every recipe of the README and the manual pages
 # (tests/packaging/test_recipes.sh); and removes the package again.
 #
@@ -113,9 +113,9 @@ done
 
 step "installing it with apt-get, without the recommended packages"
 # Sound is recommended, not required.
-dpkg-deb -f "$deb" Depends | grep -qi sdl && fail "Depends names SDL: $(dpkg-deb -f "$deb" Depends)"
-[ "$(dpkg-deb -f "$deb" Recommends)" = libsdl2-2.0-0 ] ||
-  fail "Recommends: [$(dpkg-deb -f "$deb" Recommends)], not libsdl2-2.0-0"
+dpkg-deb -f "$deb" Depends | grep -qi asound && fail "Depends names ALSA: $(dpkg-deb -f "$deb" Depends)"
+[ "$(dpkg-deb -f "$deb" Recommends)" = libasound2 ] ||
+  fail "Recommends: [$(dpkg-deb -f "$deb" Recommends)], not libasound2"
 (cd "$work/one" && "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$(basename "$deb")") \
   >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 installed=true
@@ -182,37 +182,37 @@ wait "$spooler" || fail "the spooler failed"
 check_report "$work/spooled.txt"
 echo "status 0, the spooler got report 1"
 
-step "a run with SDL not there, as on a host that took no recommended package: silent, the tones' timing kept"
-# In a mount namespace of its own, the SDL library is made unloadable
-# (/dev/null bound over it), and SDL_AUDIODRIVER set, so that the program
-# looks for a sound device and tries to load SDL.
-sdl=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" { print $NF; exit }')
-[ -n "$sdl" ] || fail "libSDL2-2.0.so.0 is not installed (a build dependency)"
-nosdl=$work/board3
-mkdir "$nosdl"
-cp "$src/sample/USERS" "$nosdl/USERS"
+step "a run with ALSA not there, as on a host that took no recommended package: silent, the tones' timing kept"
+# In a mount namespace of its own, the ALSA library is made unloadable
+# (/dev/null bound over it), and QUOTAMAN_SOUND_DEVICE set, so that the
+# program looks for a sound device and tries to load ALSA.
+alsa=$(ldconfig -p | awk '$1 == "libasound.so.2" { print $NF; exit }')
+[ -n "$alsa" ] || fail "libasound.so.2 is not installed (a test dependency)"
+noalsa=$work/board3
+mkdir "$noalsa"
+cp "$src/sample/USERS" "$noalsa/USERS"
 # shellcheck disable=SC2016  # the inner shell expands them
 "${sudo[@]}" unshare --mount --propagation private sh -c '
   mount --bind /dev/null "$(realpath "$1")" || exit 90
-  if python3 -c "import ctypes; ctypes.CDLL(\"libSDL2-2.0.so.0\")" 2>/dev/null; then exit 91; fi
+  if python3 -c "import ctypes; ctypes.CDLL(\"libasound.so.2\")" 2>/dev/null; then exit 91; fi
   cd "$2" || exit 92
   start=$(date +%s%N)
   status=0
-  printf "%b" "$3" | SDL_AUDIODRIVER=pulseaudio timeout 120 quotaman >"$4/nosdl.out" 2>"$4/nosdl.err" ||
+  printf "%b" "$3" | QUOTAMAN_SOUND_DEVICE=default timeout 120 quotaman >"$4/noalsa.out" 2>"$4/noalsa.err" ||
     status=$?
-  echo $(( ($(date +%s%N) - start) / 1000000 )) >"$4/nosdl.ms"
-  exit $status' sh "$sdl" "$nosdl" "$keys" "$work" || {
+  echo $(( ($(date +%s%N) - start) / 1000000 )) >"$4/noalsa.ms"
+  exit $status' sh "$alsa" "$noalsa" "$keys" "$work" || {
   status=$?
   case $status in
-    90) fail "could not bind /dev/null over $sdl in a mount namespace" ;;
-    91) fail "SDL still loads with /dev/null bound over $sdl" ;;
-    *) fail "quotaman without SDL ended with status $status; stderr: $(cat "$work/nosdl.err" 2>/dev/null)" ;;
+    90) fail "could not bind /dev/null over $alsa in a mount namespace" ;;
+    91) fail "ALSA still loads with /dev/null bound over $alsa" ;;
+    *) fail "quotaman without ALSA ended with status $status; stderr: $(cat "$work/noalsa.err" 2>/dev/null)" ;;
   esac
 }
-[ ! -s "$work/nosdl.err" ] || fail "quotaman without SDL wrote to stderr: $(cat "$work/nosdl.err")"
-check_report "$nosdl/LPT1"
-ms=$(cat "$work/nosdl.ms")
-[ "$ms" -ge "$tones_ms" ] || fail "the run without SDL took $ms ms, less than the tones' $tones_ms ms"
+[ ! -s "$work/noalsa.err" ] || fail "quotaman without ALSA wrote to stderr: $(cat "$work/noalsa.err")"
+check_report "$noalsa/LPT1"
+ms=$(cat "$work/noalsa.ms")
+[ "$ms" -ge "$tones_ms" ] || fail "the run without ALSA took $ms ms, less than the tones' $tones_ms ms"
 echo "status 0, LPT1 holds report 1, nothing on stderr, $ms ms (the tones take $tones_ms ms)"
 
 step "every recipe of the README and the manual pages, with the installed package"

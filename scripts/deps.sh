@@ -11,7 +11,7 @@ set -euo pipefail
 
 run_packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev        # the speaker's tones go out through SDL2's audio
+  libasound2-dev     # the speaker's tones go out through ALSA's PCM interface
   nlohmann-json3-dev # the JSON listing of the report's callers
 )
 test_packages=(
@@ -20,6 +20,7 @@ test_packages=(
   tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
   ansilove                  # the bulletins and the ANSI-BBS screen drawn as board software shows them (e2e)
   sox                       # the tones' sound checks
+  libasound2                # ALSA itself, whose file plugin records the tones (in-process, e2e)
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
   faketime                  # a frozen clock for the byte-for-byte runs (scripts/compare-runs.sh)
   unicode-data              # East Asian Width, which the narrow glyph table is checked against

@@ -3,7 +3,7 @@
 # tree (the fixture, build_package.sh): its name, its control fields, its
 # contents, stripped and hardened programs, its manual pages, documents and
 # examples, a Depends line that names exactly the packages of the shared
-# libraries the programs are linked with, and SDL, which the program opens
+# libraries the programs are linked with, and ALSA, which the program opens
 # at run time only when a sound device may be there and runs silently
 # without, in Recommends alone (Debian Policy 7.2).
 # shellcheck source=tests/packaging/lib.sh
@@ -68,20 +68,20 @@ for program in quotaman quotaman-mkusers; do
   done
 done
 sort -u "$PACKAGING_TMP/needed" >"$PACKAGING_TMP/needed.sorted"
-grep -qi sdl "$PACKAGING_TMP/needed.sorted" && fail "a program is linked with SDL, which it should open at run time"
+grep -qi asound "$PACKAGING_TMP/needed.sorted" && fail "a program is linked with ALSA, which it should open at run time"
 
 depends=$(field Depends)
 # "libc6 (>= 2.34), libstdc++6 (>= 11)" -> one package name a line.
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort -u >"$PACKAGING_TMP/declared"
 same_text "$PACKAGING_TMP/declared" "$PACKAGING_TMP/needed.sorted" "the packages in Depends"
 
-# The sound library: the package of libSDL2-2.0.so.0, which the program
+# The sound library: the package of libasound.so.2, which the program
 # opens with dlopen, recommended and no more.
-sdl=$(ldconfig -p | awk '$1 == "libSDL2-2.0.so.0" { print $NF; exit }')
-[[ -n "$sdl" ]] || fail "libSDL2-2.0.so.0 is not installed"
-sdl_package=$(owner_of "$sdl" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
-[[ "$(field Recommends)" == "$sdl_package" ]] ||
-  fail "Recommends: [$(field Recommends)], not the package of libSDL2-2.0.so.0, $sdl_package"
+alsa=$(ldconfig -p | awk '$1 == "libasound.so.2" { print $NF; exit }')
+[[ -n "$alsa" ]] || fail "libasound.so.2 is not installed"
+alsa_package=$(owner_of "$alsa" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
+[[ "$(field Recommends)" == "$alsa_package" ]] ||
+  fail "Recommends: [$(field Recommends)], not the package of libasound.so.2, $alsa_package"
 for other in Pre-Depends Suggests Enhances Conflicts Breaks; do
   [[ -z "$(field "$other")" ]] || fail "$other: $(field "$other")"
 done

@@ -37,7 +37,7 @@ check_page quotaman-mkusers OPTIONS FILES
 
 # What the sysop most needs to find in the program's page.
 page=$QUOTAMAN_SOURCE_DIR/man/quotaman.1
-for word in SDL_AUDIODRIVER LPT1 USERS Ctrl\\-C Backspace Esc "Left arrow" mkfifo \
+for word in QUOTAMAN_SOUND_DEVICE asoundrc LPT1 USERS Ctrl\\-C Backspace Esc "Left arrow" mkfifo \
   "Cannot be executed while shelled to DOS" "Error 19  at pgm\\-ctr: 5196"; do
   grep -qF -- "$word" "$page" || fail "quotaman.1 does not mention $word"
 done
