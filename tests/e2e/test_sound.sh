@@ -279,3 +279,29 @@ for home in "$null_home" "$pipe_home"; do
   e2e_assert_terminal_restored "after a whole run ($home)"
   assert_screen_quiet "after a whole run ($home)"
 done
+
+# ---- A device that takes samples instantly costs no CPU while the tones
+# play either (through a layer that refilled it with silence on its own
+# thread, ALSA's null device once took 2.67 s of CPU in a run of 2.7 s):
+# the whole report off a terminal, the sound asked for, in the tones' time
+# and a few milliseconds of CPU.
+answers=(--sound device --mono --ratio 0 --low 10 --new 20 --yes --report 1 --output screen)
+for device in null file; do
+  board=$(e2e_sample_board)
+  if [[ $device == null ]]; then
+    sound=(QUOTAMAN_SOUND_DEVICE=null)
+  else
+    sound=(HOME="$wav_home")
+    rm -f "$sound_file"
+  fi
+  TIMEFORMAT='%R %U %S'
+  took=$({ time (cd "$board" && env -u QUOTAMAN_SOUND_DEVICE "${sound[@]}" timeout 60 \
+    "$real_binary" "${answers[@]}" </dev/null >/dev/null 2>&1); } 2>&1) ||
+    e2e_fail "the run with the $device device failed: $took"
+  read -r wall user system <<<"$took"
+  awk -v w="$wall" 'BEGIN { exit !(w >= 2.6) }' ||
+    e2e_fail "the run with the $device device took $wall s, less than its 2.69 s of tones"
+  awk -v u="$user" -v s="$system" 'BEGIN { exit !(u + s < 0.3) }' ||
+    e2e_fail "the run with the $device device took $user s + $system s of CPU"
+done
+[[ -s "$sound_file" ]] || e2e_fail "the file device got no sound"
