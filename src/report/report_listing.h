@@ -61,6 +61,11 @@ struct ReportListing {
   float newLevel = 0;
   std::vector<ListedCaller> callers;  // in the report's order
   int recordsScanned = 0;
+  // With exempt callers asked for (--exempt, --exempt-names): how many the
+  // report would have listed and did not; noExemption otherwise.
+  static constexpr int noExemption = -1;
+  int callersExempted = noExemption;
+  bool exemptionAsked() const { return callersExempted != noExemption; }
 };
 
 // Told by the run driver once the scan has read its last record, with every

@@ -20,6 +20,10 @@ namespace quotaman {
 RunDriver::RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener)
     : console_(console), usersFilePort_(usersFile), listener_(listener) {}
 
+RunDriver::RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener,
+                     const CallerExemption* exemption)
+    : console_(console), usersFilePort_(usersFile), listener_(listener), exemption_(exemption) {}
+
 void RunDriver::run() {
   // A rejected summary starts everything over from the clearing of the
   // screen; the answers stand until they are asked again.
@@ -69,10 +73,20 @@ void RunDriver::produceReport() {
                             settings_.newLevel,
                             {},
                             0};
+    if (exemption_ != nullptr) {
+      listing->callersExempted = 0;
+    }
   }
   const int recordsScanned = RecordScanner::run(
       console_, usersFile, settings_, choice_,
       [&](float recordNumber, const UserRecord& record, float userRatio) {
+        // An exempt caller is scanned and counted, and listed nowhere.
+        if (exemption_ != nullptr && exemption_->exempts(record)) {
+          if (listing) {
+            ++listing->callersExempted;
+          }
+          return;
+        }
         DetailLine(output, recordNumber, record, userRatio);
         if (listing) {
           listing->callers.push_back(listCaller(recordNumber, record, userRatio));

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/report_settings.h"
 #include "console/run_error.h"
+#include "records/caller_exemption.h"
 #include "records/users_file_port.h"
 #include "report/page_counters.h"
 #include "report/report_listing.h"
@@ -24,6 +25,10 @@ class RunDriver {
   // A listener, when there is one, is told the selected callers once the
   // scan has ended; only then are they collected.
   RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener = nullptr);
+  // The same, with the callers an exemption names left out of the report and
+  // the listing alike, and counted in the listing.
+  RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener,
+            const CallerExemption* exemption);
 
   // Runs the whole program. It never returns: it ends by throwing
   // ProgramEnd from the console's normal end.
@@ -41,6 +46,7 @@ class RunDriver {
   Console& console_;
   UsersFilePort& usersFilePort_;
   ReportListener* listener_;
+  const CallerExemption* exemption_ = nullptr;
   ReportSettings settings_;
   ReportChoice choice_;
   PageCounters counters_;
