@@ -9,8 +9,7 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 
-// A ratio is a whole number of at most two digits where it is printed in
-// its field, so its number form is exact.
+// A ratio is a whole number in -32768..32768, so its number form is exact.
 std::string numberText(float value) {
   const std::string form = numberForm(value);
   const std::size_t first = form.find_first_not_of(' ');
@@ -38,10 +37,16 @@ std::string csvField(std::string_view text) {
 }
 
 std::string csvListing(const ReportListing& listing) {
-  std::string text = "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio";
+  std::string text =
+      "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,timesOn";
+  // With exempt callers asked for, how many were left out, on every row: a
+  // plain table has no place for one total.
+  const bool exemption = listing.exemptionAsked();
+  if (exemption) {
+    text += ",callersExempted";
+  }
   text += lineEnd;
   for (const ListedCaller& caller : listing.callers) {
-    const std::optional<float> ratio = caller.printedRatio();
     text += std::to_string(caller.recordNumber);
     text += ',';
     text += csvField(callerNameUtf8(caller.userName));
@@ -54,7 +59,13 @@ std::string csvListing(const ReportListing& listing) {
     text += ',';
     text += csvField(caller.ratioText);
     text += ',';
-    text += ratio ? numberText(*ratio) : std::string();
+    text += numberText(caller.userRatio);
+    text += ',';
+    text += std::to_string(caller.timesOn);
+    if (exemption) {
+      text += ',';
+      text += std::to_string(listing.callersExempted);
+    }
     text += lineEnd;
   }
   return text;

@@ -2,8 +2,10 @@
 // one row per caller in the report's order, every row ended by CR LF. The
 // columns: recordNumber, userName (UTF-8, trailing blanks cut),
 // securityLevel, uploads, downloads, ratioPrinted (the ratio's field as the
-// report prints it, blanks included: " 5", "%150 ") and userRatio (the
-// ratio as a number, empty where the report prints the overflow form).
+// report prints it, blanks included: " 5", "%150 "), userRatio (the ratio
+// as a whole number, 150 for that overflow form too), timesOn, and with
+// exempt callers asked for, callersExempted (how many were left out, the
+// same on every row).
 #pragma once
 
 #include <string>

@@ -37,7 +37,6 @@ std::string reportWord(ReportName name) {
 std::string jsonListing(const ReportListing& listing, const std::tm& when) {
   nlohmann::ordered_json callers = nlohmann::ordered_json::array();
   for (const ListedCaller& caller : listing.callers) {
-    const std::optional<float> ratio = caller.printedRatio();
     callers.push_back({
         {"recordNumber", caller.recordNumber},
         {"userName", callerNameUtf8(caller.userName)},
@@ -45,13 +44,14 @@ std::string jsonListing(const ReportListing& listing, const std::tm& when) {
         {"uploads", caller.uploads},
         {"downloads", caller.downloads},
         {"ratioPrinted", caller.ratioText},
-        {"userRatio", ratio ? nlohmann::ordered_json(static_cast<int>(*ratio)) : nullptr},
+        {"userRatio", static_cast<int>(caller.userRatio)},
+        {"timesOn", caller.timesOn},
     });
   }
   const ReportName name = reportNameOf(listing.reportKind);
   // The answers as the program holds them, single-precision values: 3.3
   // reads 3.299999952316284 here as in the report's own number form.
-  const nlohmann::ordered_json report = {
+  nlohmann::ordered_json report = {
       {"report", reportWord(name)},
       {"title", reportMenuWords(name, listing.ratioLimit)},
       {"ratioLimit", answerValue(listing.ratioLimit)},
@@ -59,8 +59,11 @@ std::string jsonListing(const ReportListing& listing, const std::tm& when) {
       {"newLevel", answerValue(listing.newLevel)},
       {"dateTime", isoDateTimeOf(when)},
       {"recordsScanned", listing.recordsScanned},
-      {"callers", std::move(callers)},
   };
+  if (listing.exemptionAsked()) {
+    report["callersExempted"] = listing.callersExempted;
+  }
+  report["callers"] = std::move(callers);
   return report.dump(2) + "\n";
 }
 

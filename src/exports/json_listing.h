@@ -1,7 +1,8 @@
 // The report that ran as JSON for scripts: which report, the three answers
 // it ran with, when, how many records the scan read, and the selected
 // callers in the report's order, each with the fields of the CSV (the
-// ratio a number, or null where the report prints the overflow form).
+// ratio a whole number for every caller, timesOn); with exempt callers
+// asked for, callersExempted before the callers.
 // Written with nlohmann-json; the text is UTF-8 and ends in a line end.
 #pragma once
 

@@ -96,10 +96,28 @@ TEST(CsvListing, GoldenRows) {
       {21, {"WILBUR", 30, 5, 0, 150}},
   });
   EXPECT_EQ(csvListing(listing),
-            "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio\r\n"
-            "3,MAGDA FIZZLEWICK,10,0,45,45,45\r\n"
-            "9,HORATIO PLINKETT,30,15,150,10,10\r\n"
-            "21,WILBUR,30,0,150,\"%150 \",\r\n");
+            "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,"
+            "timesOn\r\n"
+            "3,MAGDA FIZZLEWICK,10,0,45,45,45,12\r\n"
+            "9,HORATIO PLINKETT,30,15,150,10,10,91\r\n"
+            "21,WILBUR,30,0,150,\"%150 \",150,5\r\n");
+}
+
+// With exempt callers asked for, their count is a last column on every row.
+TEST(CsvListing, ExemptCountOnEveryRow) {
+  ReportListing listing = listingOf({
+      {3, {"MAGDA FIZZLEWICK", 10, 12, 0, 45}},
+      {9, {"HORATIO PLINKETT", 30, 91, 15, 150}},
+  });
+  listing.callersExempted = 4;
+  const auto rows = readCsv(csvListing(listing));
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0].back(), "callersExempted");
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 9U);
+  }
+  EXPECT_EQ(rows[1][8], "4");
+  EXPECT_EQ(rows[2][8], "4");
 }
 
 TEST(CsvListing, ReadBackAsPrinted) {
@@ -111,29 +129,32 @@ TEST(CsvListing, ReadBackAsPrinted) {
   });
   const auto rows = readCsv(csvListing(listing));
   ASSERT_EQ(rows.size(), listing.callers.size() + 1);
-  EXPECT_EQ(rows[0].size(), 7U);
+  EXPECT_EQ(rows[0].size(), 8U);
   const std::vector<std::string> names = {"DORA \"DH\", HEMLOCK", "☺←[2Jé", "ZED", ""};
   for (std::size_t i = 0; i < listing.callers.size(); ++i) {
     SCOPED_TRACE(i);
     const ListedCaller& caller = listing.callers[i];
     const std::vector<std::string>& row = rows[i + 1];
-    ASSERT_EQ(row.size(), 7U);
+    ASSERT_EQ(row.size(), 8U);
     EXPECT_EQ(row[0], std::to_string(caller.recordNumber));
     EXPECT_EQ(row[1], names[i]);
     EXPECT_EQ(row[2], std::to_string(caller.securityLevel));
     EXPECT_EQ(row[3], std::to_string(caller.uploads));
     EXPECT_EQ(row[4], std::to_string(caller.downloads));
     EXPECT_EQ(row[5], caller.items[ratioItem]);
-    EXPECT_EQ(row[6], caller.printedRatio() ? std::to_string(static_cast<int>(caller.userRatio))
-                                            : std::string());
+    EXPECT_EQ(row[6], std::to_string(static_cast<int>(caller.userRatio)));
+    EXPECT_EQ(row[7], std::to_string(caller.timesOn));
   }
   EXPECT_EQ(rows[3][5], "%32767 ");
+  EXPECT_EQ(rows[3][6], "32767") << "the overflow form's ratio as a number too";
+  EXPECT_EQ(rows[2][7], "2");
   EXPECT_EQ(rows[4][6], "-4") << "the floor of -7 / 2";
 }
 
 TEST(CsvListing, NoCallersIsTheHeaderAlone) {
   EXPECT_EQ(csvListing(listingOf({})),
-            "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio\r\n");
+            "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,"
+            "timesOn\r\n");
 }
 
 }  // namespace

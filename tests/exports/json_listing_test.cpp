@@ -78,8 +78,8 @@ TEST(JsonListing, CallersAsPrinted) {
   const std::vector<Expected> expected = {
       {3, "MAGDA FIZZLEWICK", "45", 45},
       {7, "éMILE •█", "15", 15},
-      {21, "WILBUR", "%150 ", nullptr},
-      {22, "NEGATIVE NED", "%-10 ", nullptr},
+      {21, "WILBUR", "%150 ", 150},
+      {22, "NEGATIVE NED", "%-10 ", -10},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -91,7 +91,19 @@ TEST(JsonListing, CallersAsPrinted) {
     EXPECT_EQ(callers[i]["downloads"], caller.downloads);
     EXPECT_EQ(callers[i]["ratioPrinted"], expected[i].ratioPrinted);
     EXPECT_EQ(callers[i]["userRatio"], expected[i].userRatio);
+    EXPECT_TRUE(callers[i]["userRatio"].is_number_integer());
+    EXPECT_EQ(callers[i]["timesOn"], caller.timesOn);
   }
+  EXPECT_EQ(callers[1]["timesOn"], 1);
+  EXPECT_FALSE(json::parse(text).contains("callersExempted"));
+}
+
+TEST(JsonListing, ExemptCount) {
+  ReportListing listing = listingOf({{3, {"MAGDA FIZZLEWICK", 10, 12, 0, 45}}});
+  listing.callersExempted = 0;
+  EXPECT_EQ(json::parse(jsonListing(listing, sampleTime()))["callersExempted"], 0);
+  listing.callersExempted = 3;
+  EXPECT_EQ(json::parse(jsonListing(listing, sampleTime()))["callersExempted"], 3);
 }
 
 }  // namespace
