@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/clock_text.h"
+#include "console/number_form.h"
 #include "console/pc_screen.h"
 #include "exports/caller_name.h"
 #include "report/report_header.h"
@@ -80,7 +81,87 @@ void addItems(std::vector<BulletinLine>& lines, std::uint8_t attribute,
   }
 }
 
+// A number's digits, without the number form's blanks.
+std::string digitsOf(float value) {
+  const std::string form = numberForm(value);
+  const std::size_t first = form.find_first_not_of(' ');
+  const std::size_t last = form.find_last_not_of(' ');
+  return form.substr(first, last - first + 1);
+}
+
+// Blanks taken from the end of a text, at most `most`, one always left.
+std::size_t takeTrailingBlanks(std::string& text, std::size_t most) {
+  std::size_t taken = 0;
+  while (taken < most && text.size() >= 2 && text.back() == ' ' && text[text.size() - 2] == ' ') {
+    text.pop_back();
+    ++taken;
+  }
+  return taken;
+}
+
+// Blanks taken from the first run of blanks of a text (the one after ":1"),
+// at most `most`, one always left.
+std::size_t takeInnerBlanks(std::string& text, std::size_t most) {
+  const std::size_t start = text.find(' ');
+  if (start == std::string::npos) {
+    return 0;
+  }
+  std::size_t end = text.find_first_not_of(' ', start);
+  end = end == std::string::npos ? text.size() : end;
+  const std::size_t taken = std::min(most, end - start - 1);
+  text.erase(start, taken);
+  return taken;
+}
+
+std::string callerCount(int count) {
+  return std::to_string(count) + (count == 1 ? " caller" : " callers");
+}
+
 }  // namespace
+
+std::string defaultBulletinTitle(const ReportListing& listing) {
+  const std::string limit = digitsOf(listing.ratioLimit);
+  switch (reportNameOf(listing.reportKind)) {
+    case ReportName::LowUsers:
+      return "LOW callers within the " + limit + ":1 ratio who have uploaded";
+    case ReportName::NewUsers:
+      return "NEW callers who have uploaded at least 1 file";
+    case ReportName::Violators:
+      break;
+  }
+  return "Callers above the " + limit + ":1 ratio";
+}
+
+std::vector<std::string> bulletinDetailItems(const ListedCaller& caller) {
+  std::vector<std::string> items(caller.items.begin(), caller.items.end());
+  // The numeric fields and how wide the report prints each.
+  constexpr std::array<std::pair<std::size_t, std::size_t>, 6> fields = {
+      {{0, 4}, {3, 4}, {5, 4}, {7, 4}, {ratioItem, 2}, {11, 4}}};
+  const std::array<float, 6> values = {static_cast<float>(caller.recordNumber),
+                                       static_cast<float>(caller.uploads),
+                                       static_cast<float>(caller.downloads),
+                                       static_cast<float>(caller.securityLevel),
+                                       caller.userRatio,
+                                       static_cast<float>(caller.timesOn)};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto [item, width] = fields[i];
+    if (!items[item].starts_with('%')) {
+      continue;
+    }
+    // The number in full, ending where its field ends: the room comes from
+    // the blanks before it, then from those after it, one blank kept
+    // between columns; only a number wider than both moves what follows.
+    items[item] = digitsOf(values[i]);
+    std::size_t wanted = items[item].size() - width;
+    if (item > 0) {
+      wanted -= takeTrailingBlanks(items[item - 1], wanted);
+    }
+    if (item + 1 < items.size()) {
+      takeInnerBlanks(items[item + 1], wanted);
+    }
+  }
+  return items;
+}
 
 BulletinFormat bulletinFormatForName(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
@@ -95,6 +176,9 @@ BulletinFormat bulletinFormatForName(std::string_view path) {
   }
   if (name.ends_with(".txt") || name.ends_with(".asc")) {
     return BulletinFormat::Plain;
+  }
+  if (name.ends_with(".html") || name.ends_with(".htm")) {
+    return BulletinFormat::Html;
   }
   return BulletinFormat::PcBoard;
 }
@@ -118,7 +202,7 @@ std::vector<std::string> layOutItems(const std::vector<std::string>& items, int 
 }
 
 std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std::tm& when,
-                                        BulletinOrder order) {
+                                        BulletinOrder order, const BulletinShape& shape) {
   std::vector<const ListedCaller*> callers;
   callers.reserve(listing.callers.size());
   for (const ListedCaller& caller : listing.callers) {
@@ -132,18 +216,29 @@ std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std:
   }
 
   std::vector<BulletinLine> lines;
-  lines.push_back({titleAttribute,
-                   centred(reportMenuWords(reportNameOf(listing.reportKind), listing.ratioLimit))});
+  lines.push_back({titleAttribute, centred(shape.title.value_or(defaultBulletinTitle(listing)))});
   addItems(lines, textAttribute,
            ReportHeader::settingsLineItems(listing.ratioLimit, listing.reportTitle,
                                            dateTextOf(when), timeTextOf(when)));
   lines.push_back({textAttribute, ""});
   lines.push_back({textAttribute, ReportHeader::columnHeaderText()});
   lines.push_back({textAttribute, ""});
-  for (const ListedCaller* caller : callers) {
-    std::vector<std::string> items(caller->items.begin(), caller->items.end());
+  const std::size_t shown = shape.limit
+                                ? std::min(callers.size(), static_cast<std::size_t>(*shape.limit))
+                                : callers.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    std::vector<std::string> items = bulletinDetailItems(*callers[i]);
     items[2] = displayName(items[2]);
     addItems(lines, textAttribute, items);
+  }
+  if (shown < callers.size()) {
+    lines.push_back(
+        {textAttribute,
+         "      ... and " + callerCount(static_cast<int>(callers.size() - shown)) + " more"});
+  }
+  if (listing.exemptionAsked()) {
+    lines.push_back(
+        {textAttribute, "      Exempt, not listed: " + callerCount(listing.callersExempted)});
   }
   lines.push_back({textAttribute, std::string(bulletinColumns, '_')});
   lines.push_back({textAttribute, countLineText(static_cast<float>(listing.recordsScanned))});
@@ -167,6 +262,7 @@ std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat
         bytes += ansiColour(line.attribute) + text + padding;
         break;
       case BulletinFormat::Plain:
+      case BulletinFormat::Html:
         bytes += text;
         break;
     }

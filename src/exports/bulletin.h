@@ -8,10 +8,12 @@
 //   Ansi     colours as ANSI SGR sequences (ESC [ 0 ; 1 ; 33 ; 44 m), as
 //            other board software shows .ans files.
 //   Plain    the text alone.
+//   Html     a web page of the same lines (bulletin_page.h).
 //
-// The lines: the report's name (the menu's words), its settings line with
-// the date and time, the column header, one detail line per caller exactly
-// as the report prints it, the rule and the count line. Every line is at
+// The lines: a title saying what the list is, its settings line with the
+// date and time, the column header, one detail line per caller as the
+// report prints it (a number in full where the report prints its overflow
+// form), the rule and the count line. Every line is at
 // most 79 columns, so that a caller's 80-column terminal never wraps it, and
 // ends in CR LF; the bytes are the PC's character set, the names as stored
 // with their control bytes shown by look-alikes (caller_name.h). The colour
@@ -30,14 +32,16 @@
 
 namespace quotaman {
 
-enum class BulletinFormat { PcBoard, Ansi, Plain };
+// Html: one page of its own for the board's web site (bulletin_page.h).
+enum class BulletinFormat { PcBoard, Ansi, Plain, Html };
 // The report's order, or the highest ratio first with ties by record number.
 enum class BulletinOrder { Report, Ratio };
 
 inline constexpr int bulletinColumns = 79;
 
-// The form a name asks for: ".ans" ANSI, ".txt" and ".asc" plain, any other
-// (BLT1, RATIOS.PCB) PCBoard; the ending in any case.
+// The form a name asks for: ".ans" ANSI, ".txt" and ".asc" plain, ".html"
+// and ".htm" a web page, any other (BLT1, RATIOS.PCB) PCBoard; the ending in
+// any case.
 BulletinFormat bulletinFormatForName(std::string_view path);
 
 // One line of the bulletin before it is put into a form: its PC colour
@@ -48,8 +52,30 @@ struct BulletinLine {
   friend bool operator==(const BulletinLine&, const BulletinLine&) = default;
 };
 
+// What the sysop makes of the list: its title (in the PC's character set,
+// at most 79 columns; by default what the list is, defaultBulletinTitle),
+// and how many callers of the bulletin's order it shows at most.
+struct BulletinShape {
+  std::optional<std::string> title;
+  std::optional<int> limit;
+  friend bool operator==(const BulletinShape&, const BulletinShape&) = default;
+};
+
+// "Callers above the 10:1 ratio", "LOW callers within the 10:1 ratio who
+// have uploaded", "NEW callers who have uploaded at least 1 file".
+std::string defaultBulletinTitle(const ReportListing& listing);
+
+// The lines: the title, centred; the settings line; the column header; the
+// callers in the bulletin's order, each numeric field in full where the
+// report prints its overflow form ("150:1", not "%150 :1") with the columns
+// after it where they were; with a limit, a line saying how many more there
+// are; with exempt callers asked for, a line saying how many were left out;
+// the rule and the count line.
 std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std::tm& when,
-                                        BulletinOrder order);
+                                        BulletinOrder order, const BulletinShape& shape = {});
+
+// A caller's detail line as the bulletin shows it (name bytes as stored).
+std::vector<std::string> bulletinDetailItems(const ListedCaller& caller);
 std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat format);
 
 // Items laid out on lines of at most `width` columns by the console's

@@ -32,13 +32,26 @@ struct ReportFileRequest {
   bool toStandardOutput() const { return path == standardOutputName; }
 };
 
+// What the sysop puts into the bulletin: the title and limit, and the
+// sysop's own display files around the list (--bulletin-header,
+// --bulletin-footer), named by the command line and read before the run,
+// copied as they are.
+struct BulletinDress {
+  BulletinShape shape;
+  std::string headerPath;  // empty: none
+  std::string footerPath;
+  std::string header;
+  std::string footer;
+  friend bool operator==(const BulletinDress&, const BulletinDress&) = default;
+};
+
 // "bulletin 'BLT1'", "csv 'callers.csv'", "json standard output": how a line
 // on standard error names the file.
 std::string reportFileName(const ReportFileRequest& request);
 
 // The file's bytes for the report that ran, dated `when`.
 std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
-                            const std::tm& when);
+                            const std::tm& when, const BulletinDress& dress = {});
 
 class ReportFiles : public ReportListener {
  public:
@@ -48,6 +61,8 @@ class ReportFiles : public ReportListener {
       std::function<std::optional<std::string>(const ReportFileRequest&, std::string_view bytes)>;
 
   ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, Writer writer);
+  ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, Writer writer,
+              BulletinDress dress);
 
   // Every file written, in the order asked for, all dated by one reading of
   // the clock; one that fails does not keep the others from being written.
@@ -61,6 +76,7 @@ class ReportFiles : public ReportListener {
   std::vector<ReportFileRequest> requests_;
   Clock& clock_;
   Writer writer_;
+  BulletinDress dress_;
   std::vector<std::string> failures_;
 };
 

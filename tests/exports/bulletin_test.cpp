@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "exports/bulletin_page.h"
 #include "exports/listing_samples.h"
+#include "exports/report_files.h"
 
 namespace quotaman::testing {
 namespace {
@@ -41,6 +43,9 @@ TEST(Bulletin, FormatByName) {
       {"/srv/pcb/gen/BLT1G", BulletinFormat::PcBoard},
       {"dir.ans/BLT1", BulletinFormat::PcBoard},
       {"ans", BulletinFormat::PcBoard},
+      {"ratios.html", BulletinFormat::Html},
+      {"/srv/www/RATIOS.HTM", BulletinFormat::Html},
+      {"ratios.html.txt", BulletinFormat::Plain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +78,7 @@ TEST(Bulletin, LinesInReportOrder) {
   std::vector<std::string> texts;
   for (const BulletinLine& line : lines) texts.push_back(line.text);
   const std::vector<std::string> expected = {
-      "                      SEARCH FOR USERS BELOW  10 :1 RATIO",
+      "                         Callers above the 10:1 ratio",
       "Users Ratio >  10 :1      AS OF 03-05-1999, 14:07:09",
       "",
       columns,
@@ -81,7 +86,7 @@ TEST(Bulletin, LinesInReportOrder) {
       "   3  MAGDA FIZZLEWICK            0      45      10    45:1      12",
       "   9  HORATIO PLINKETT           15     150      30    10:1      91",
       "  14  FERDINAND SPROCKETT         4      96      10    24:1      63",
-      "  21  WILBUR                      0     150      30    %150 :1       5",
+      "  21  WILBUR                      0     150      30   150:1       5",
       std::string(79, '_'),
       " 60  USER records scanned.",
   };
@@ -108,9 +113,9 @@ TEST(Bulletin, RatioOrder) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"  21", "  30", "   3", "   2", "  14", "   9"}));
 }
 
-// Names as stored, with their control bytes shown by look-alikes; a detail
-// line of 80 columns or more (counts that read as negative) carries its
-// last item over, as the printer does, so no line passes 79.
+// Names as stored, with their control bytes shown by look-alikes; counts
+// the report prints in their overflow form (those that read as negative)
+// in full, in the blanks around them, so the line stays within 79.
 TEST(Bulletin, NamesAndLongLines) {
   const ReportListing listing = listingOf({
       {1, {std::string("\x1B[2J\x0C\x07\x1A\x0D\x0A@X4F@USER@"), 10, 5, 1, 50}},
@@ -118,12 +123,11 @@ TEST(Bulletin, NamesAndLongLines) {
   });
   const std::vector<BulletinLine> lines =
       bulletinLines(listing, sampleTime(), BulletinOrder::Report);
-  ASSERT_EQ(lines.size(), 10U);
+  ASSERT_EQ(lines.size(), 9U);
   EXPECT_EQ(lines[5].text.substr(6, 25),
             std::string("<[2J\xFE\xF9>\xFE\xDB@X4F@USER@") + std::string(6, ' '));
-  EXPECT_EQ(lines[6].text, "   2  DORA HEMLOCK" + std::string(13, ' ') +
-                               "   0    %-32768       10    %-32768 :1    ");
-  EXPECT_EQ(lines[7].text, "%-32768 ");
+  EXPECT_EQ(lines[6].text,
+            "   2  DORA HEMLOCK" + std::string(13, ' ') + "   0  -32768      10 -32768:1 -32768");
 }
 
 // What every form must hold to: lines of at most 79 columns ending in CR LF,
@@ -181,6 +185,209 @@ TEST(Bulletin, PcBoardAtSignsOfNamesStayText) {
   const std::vector<BulletinLine> lines = {{0x1E, "A@X4FB@USER@"}};
   const std::string bytes = bulletinBytes(lines, BulletinFormat::PcBoard);
   EXPECT_EQ(bytes, "@X1EA@@X1EX4FB@@X1EUSER@@X1E" + std::string(67, ' ') + "\r\n@X07");
+}
+
+// The title says what the list is, for each report and limit, or is the
+// sysop's own; either is centred on the first line.
+TEST(Bulletin, Titles) {
+  struct Case {
+    const char* name;
+    ReportKind kind;
+    float limit;
+    std::optional<std::string> title;
+    std::string first;
+  };
+  const std::vector<Case> cases = {
+      {"violators", 1, 10, std::nullopt, "Callers above the 10:1 ratio"},
+      {"another limit", 1, 3.5F, std::nullopt, "Callers above the 3.5:1 ratio"},
+      {"any other report number", 7, 99, std::nullopt, "Callers above the 99:1 ratio"},
+      {"LOW users", 2, 10, std::nullopt, "LOW callers within the 10:1 ratio who have uploaded"},
+      {"NEW users", 3, 10, std::nullopt, "NEW callers who have uploaded at least 1 file"},
+      {"the sysop's", 1, 10, "The Marsh BBS: our 20 leechiest", "The Marsh BBS: our 20 leechiest"},
+      {"79 columns", 1, 10, std::string(79, 'T'), std::string(79, 'T')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportListing listing = listingOf(sampleCallers(), c.kind);
+    listing.ratioLimit = c.limit;
+    const std::vector<BulletinLine> lines =
+        bulletinLines(listing, sampleTime(), BulletinOrder::Report, {c.title, std::nullopt});
+    const std::size_t blanks = (79 - c.first.size()) / 2;
+    EXPECT_EQ(lines.front().text, std::string(blanks, ' ') + c.first);
+  }
+}
+
+// A limit shows the first callers of the bulletin's order and says how many
+// more there are; exempt callers asked for are counted on a line of their
+// own; the count line stays last.
+TEST(Bulletin, LimitAndExemptLines) {
+  struct Case {
+    const char* name;
+    std::optional<int> limit;
+    BulletinOrder order;
+    int exempted;
+    std::vector<std::string> numbers;  // the record numbers listed
+    std::vector<std::string> after;    // the lines between the callers and the rule
+  };
+  const std::vector<Case> cases = {
+      {"no limit",
+       std::nullopt,
+       BulletinOrder::Report,
+       ReportListing::noExemption,
+       {"   3", "   9", "  14", "  21"},
+       {}},
+      {"the first two",
+       2,
+       BulletinOrder::Report,
+       ReportListing::noExemption,
+       {"   3", "   9"},
+       {"      ... and 2 callers more"}},
+      {"the worst three",
+       3,
+       BulletinOrder::Ratio,
+       ReportListing::noExemption,
+       {"  21", "   3", "  14"},
+       {"      ... and 1 caller more"}},
+      {"a limit as long as the list",
+       4,
+       BulletinOrder::Report,
+       ReportListing::noExemption,
+       {"   3", "   9", "  14", "  21"},
+       {}},
+      {"exempt callers",
+       std::nullopt,
+       BulletinOrder::Report,
+       2,
+       {"   3", "   9", "  14", "  21"},
+       {"      Exempt, not listed: 2 callers"}},
+      {"none exempt",
+       1,
+       BulletinOrder::Report,
+       0,
+       {"   3"},
+       {"      ... and 3 callers more", "      Exempt, not listed: 0 callers"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportListing listing = listingOf(sampleCallers());
+    listing.callersExempted = c.exempted;
+    const std::vector<BulletinLine> lines =
+        bulletinLines(listing, sampleTime(), c.order, {std::nullopt, c.limit});
+    ASSERT_EQ(lines.size(), 5 + c.numbers.size() + c.after.size() + 2);
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i < c.numbers.size(); ++i)
+      numbers.push_back(lines[5 + i].text.substr(0, 4));
+    EXPECT_EQ(numbers, c.numbers);
+    std::vector<std::string> after;
+    for (std::size_t i = 5 + c.numbers.size(); i + 2 < lines.size(); ++i) {
+      after.push_back(lines[i].text);
+    }
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(lines[lines.size() - 2].text, std::string(79, '_'));
+    EXPECT_EQ(lines.back().text, " 60  USER records scanned.");
+  }
+}
+
+// A ratio (or a count) the report prints in its overflow form shows in full,
+// ending where its field ends (the widest one column further: one blank is
+// kept before it), and the columns after it stay where they are.
+TEST(Bulletin, OverflowingNumbersInFullInTheirColumns) {
+  struct Case {
+    const char* name;
+    UserFields fields;
+    std::string ratio;  // as the bulletin shows it, before ":1"
+    std::size_t moved;  // how far ":1" moves right
+  };
+  const std::vector<Case> cases = {
+      {"two digits", {"A", 10, 5, 1, 99}, "99", 0},
+      {"three", {"A", 10, 5, 0, 150}, "150", 0},
+      {"five", {"A", 10, 5, 1, 32767}, "32767", 0},
+      {"negative", {"A", 10, 5, 1, -10}, "-10", 0},
+      {"the lowest", {"A", 10, 5, 1, -32768}, "-32768", 1},
+  };
+  const std::string normal = listCaller(1, userRecord({"A", 10, 5, 1, 50}), 50).detailText();
+  const std::size_t ratioEnd = normal.find(":1");
+  const std::size_t timesEnd = normal.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UserRecord record = userRecord(c.fields);
+    const ListedCaller caller = listCaller(1, record, computeUserRatio(record));
+    std::string text;
+    for (const std::string& item : bulletinDetailItems(caller)) text += item;
+    const std::size_t end = ratioEnd + c.moved;
+    EXPECT_EQ(text.find(":1"), end) << text;
+    EXPECT_EQ(text.substr(end - c.ratio.size() - 1, c.ratio.size() + 1), " " + c.ratio);
+    EXPECT_EQ(text.size(), timesEnd) << "TIMES ON ends in its column";
+    EXPECT_EQ(text.find('%'), std::string::npos);
+    EXPECT_EQ(text.substr(0, 31), normal.substr(0, 31)) << "number and name as they are";
+    EXPECT_EQ(text.substr(timesEnd - 4), "   5");
+  }
+}
+
+// The sysop's header and footer stand byte for byte around the list, in
+// every form; the list's own lines keep to 79 columns and CR LF.
+TEST(Bulletin, HeaderAndFooterAroundTheList) {
+  const ReportListing listing = listingOf(sampleCallers());
+  const std::string header = "\x1B[2J\x1B[1;31mTHE MARSH\r\n\xC9\xCD\xBB\r\n";
+  const std::string footer = "@X0FPress a key@PAUSE@\r\n\x1A";
+  for (const BulletinFormat format :
+       {BulletinFormat::PcBoard, BulletinFormat::Ansi, BulletinFormat::Plain}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const ReportFileRequest request{ReportFileKind::Bulletin, "BLT1", format,
+                                    BulletinOrder::Report};
+    BulletinDress dress;
+    dress.header = header;
+    dress.footer = footer;
+    const std::string bytes = reportFileBytes(request, listing, sampleTime(), dress);
+    const std::string list =
+        bulletinBytes(bulletinLines(listing, sampleTime(), BulletinOrder::Report), format);
+    EXPECT_EQ(bytes, header + list + footer);
+    EXPECT_EQ(reportFileBytes(request, listing, sampleTime()), list) << "none asked for";
+  }
+}
+
+TEST(BulletinPage, ThePageAndItsGrid) {
+  ReportListing listing = listingOf(sampleCallers());
+  listing.callers.push_back(
+      listCaller(40, userRecord({std::string("<b>&\"\x01\x1B[2J\xDB"), 10, 1, 1, 50}), 50));
+  const std::vector<BulletinLine> lines =
+      bulletinLines(listing, sampleTime(), BulletinOrder::Report);
+  const std::string page = bulletinPage(lines, "<p>Welcome</p>\n", "<p>Bye</p>\n");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n"));
+  EXPECT_NE(page.find("<title>Callers above the 10:1 ratio</title>"), std::string::npos);
+  EXPECT_NE(page.find("<body>\n<p>Welcome</p>\n<pre class=\"bulletin\">"), std::string::npos);
+  EXPECT_NE(page.find("</pre>\n<p>Bye</p>\n</body>"), std::string::npos);
+  // No script, nothing fetched from elsewhere.
+  for (const char* outside : {"<script", "src=", "href=", "url(", "@import"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  // One span per line, 79 cells each, in the line's colours; a name's
+  // HTML characters escaped and its bytes as the screen's glyphs.
+  const std::regex span("<span class=\"f([0-9]+) b([0-9])\">([^<]*)</span>\n");
+  std::size_t count = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), span); it != std::sregex_iterator();
+       ++it, ++count) {
+    ASSERT_LT(count, lines.size());
+    SCOPED_TRACE(count);
+    EXPECT_EQ(std::stoi((*it)[1]), lines[count].attribute % 16);
+    EXPECT_EQ(std::stoi((*it)[2]), lines[count].attribute / 16);
+    std::string cells = (*it)[3];
+    for (const char* entity : {"&amp;", "&lt;", "&gt;", "&quot;"}) {
+      for (std::size_t at; (at = cells.find(entity)) != std::string::npos;) {
+        cells.replace(at, std::string_view(entity).size(), "x");
+      }
+    }
+    std::size_t glyphs = 0;
+    for (const char c : cells) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_EQ(glyphs, 79U);
+  }
+  EXPECT_EQ(count, lines.size());
+  EXPECT_NE(page.find("&lt;b&gt;&amp;&quot;"), std::string::npos);
+  EXPECT_NE(page.find("\u2588"), std::string::npos) << "0xDB the full block";
+  EXPECT_EQ(page.find('\x1B'), std::string::npos);
+  EXPECT_EQ(pcColourRgb(1), "#0000AA");
+  EXPECT_EQ(pcColourRgb(14), "#FFFF55");
+  EXPECT_EQ(pcColourRgb(13), "#FF55FF");
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The bulletin as a web page for the board's site, beside the dial-in: one
+// self-contained HTML5 file (no script, no style sheet, font or picture of
+// its own to fetch) showing the list as the ANSI bulletin shows it, in a
+// monospace grid of 79 columns, each line in the PC's colours as the VGA
+// draws them, each byte as the glyph the PC screen shows for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exports/bulletin.h"
+
+namespace quotaman {
+
+// The VGA's RGB for each of the PC's 16 colours, "#0000AA" for blue.
+std::string_view pcColourRgb(int colour);
+
+// The page; `header` and `footer`, the sysop's own HTML, stand as they are
+// before and after the list in the page's body.
+std::string bulletinPage(const std::vector<BulletinLine>& lines, std::string_view header = {},
+                         std::string_view footer = {});
+
+}  // namespace quotaman
