@@ -11,11 +11,13 @@
 
 #include "exports/csv_listing.h"
 #include "exports/json_listing.h"
+#include "records/caller_exemption.h"
 #include "report/report_listing.h"
 #include "run/run_driver.h"
 #include "support/fake_devices.h"
 #include "support/fake_users_file.h"
 #include "support/scratch_files.h"
+#include "support/users_files.h"
 
 namespace quotaman {
 namespace {
@@ -35,13 +37,14 @@ struct SampleRun {
   std::string printed;
   std::vector<std::string> screens;  // the screens at every wait for a key
 
-  SampleRun(const std::string& report, const char* output, ReportListener* listener)
+  SampleRun(const std::string& report, const char* output, ReportListener* listener,
+            const CallerExemption* exemption = nullptr)
       : board(testing::readFile(std::string(QUOTAMAN_SOURCE_TREE) + "/sample/USERS")) {
     rig.keyboard.typeLine("Y").typeLine("").typeLine("10").typeLine("10").typeLine("20");
     rig.keyboard.typeLine(output).typeLine("Y").typeLine(report);
     for (int enter = 0; enter < 4; ++enter) rig.keyboard.typeLine("");
     rig.keyboard.setFailWhenExhausted(false);
-    RunDriver driver(rig.console, board, listener);
+    RunDriver driver(rig.console, board, listener, exemption);
     EXPECT_EQ(testing::exitStatusOf([&] { driver.run(); }), 0);
     printed = rig.printer.bytes();
     for (const PcScreen& screen : rig.display.waitScreens()) {
@@ -109,11 +112,11 @@ TEST(ListingRun, ListedCallersAreThePrintedReport) {
       const nlohmann::json& caller = json["callers"][i];
       EXPECT_EQ(caller["recordNumber"], recordNumber);
       EXPECT_EQ(caller["ratioPrinted"], ratioPrinted);
-      if (ratioPrinted.starts_with('%')) {
-        EXPECT_TRUE(caller["userRatio"].is_null());
-      } else {
+      EXPECT_EQ(caller["userRatio"], static_cast<int>(listing.callers[i].userRatio));
+      if (!ratioPrinted.starts_with('%')) {
         EXPECT_EQ(caller["userRatio"], std::stoi(ratioPrinted));
       }
+      EXPECT_EQ(caller["timesOn"], std::stoi(line.substr(line.size() - 4)));
       const std::size_t rowEnd = csv.find("\r\n", rowStart);
       const std::string row = csv.substr(rowStart, rowEnd - rowStart);
       rowStart = rowEnd + 2;
@@ -145,6 +148,67 @@ TEST(ListingRun, AListenerChangesNothingOfTheRun) {
     EXPECT_EQ(with.rig.tones.tones(), without.rig.tones.tones());
     EXPECT_EQ(with.rig.printer.sends(), without.rig.printer.sends());
     EXPECT_EQ(with.board.reads(), without.board.reads());
+  }
+}
+
+// Exempt callers are listed nowhere: the printed report is the one without
+// the exemption less their lines, the count line the same, and the listing
+// counts them; an exemption that names nobody the report lists changes
+// nothing and counts 0.
+TEST(ListingRun, ExemptCallersAreLeftOutOfEveryList) {
+  struct Case {
+    const char* name;
+    std::string levels;
+    std::string names;
+  };
+  const std::vector<Case> cases = {
+      {"levels", "30-40", ""},
+      {"names in another case", "", "  magda fizzlewick \r\nZebediah Noodlecrank\n"},
+      {"nobody", "0", "NO SUCH CALLER\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerExemption exemption;
+    if (!c.levels.empty()) exemption.addLevels(*parseLevelList(c.levels));
+    exemption.addNames(c.names);
+    KeptListing all;
+    KeptListing some;
+    const SampleRun without("1", "B", &all);
+    const SampleRun with("1", "B", &some, &exemption);
+    std::vector<std::string> kept;
+    int left = 0;
+    for (const std::string& line : printedDetailLines(without.printed)) {
+      const ListedCaller* caller = nullptr;
+      for (const ListedCaller& listed : all.kept->callers) {
+        if (listed.detailText() == line) caller = &listed;
+      }
+      ASSERT_NE(caller, nullptr) << line;
+      UserFields fields{caller->userName, caller->securityLevel, caller->timesOn, caller->uploads,
+                        caller->downloads};
+      if (exemption.exempts(testing::userRecord(fields))) {
+        ++left;
+      } else {
+        kept.push_back(line);
+      }
+    }
+    EXPECT_EQ(printedDetailLines(with.printed), kept);
+    EXPECT_EQ(some.kept->callersExempted, left);
+    EXPECT_EQ(some.kept->callers.size(), kept.size());
+    EXPECT_EQ(all.kept->callersExempted, ReportListing::noExemption);
+    const auto countLine = [](const std::string& printed) {
+      const std::size_t end = printed.rfind(" USER records scanned.");
+      return printed.substr(printed.rfind("\r\n", end) + 2, end - printed.rfind("\r\n", end));
+    };
+    EXPECT_EQ(countLine(with.printed), countLine(without.printed));
+    if (c.levels == "30-40") {
+      EXPECT_GT(left, 1);
+    }
+    if (c.levels == "0") {
+      EXPECT_EQ(left, 0);
+    }
+    if (c.names.starts_with("  magda")) {
+      EXPECT_EQ(left, 2);
+    }
   }
 }
 
