@@ -38,10 +38,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/posix_read_file.h"
 #include "cli/posix_working_directory.h"
 #include "cli/posix_write_all.h"
 #include "console/answering_keyboard.h"
 #include "console/console.h"
+#include "console/shell_quote.h"
 #include "exports/posix_report_file.h"
 #include "exports/report_files.h"
 #include "printer/posix_lpt1_printer.h"
@@ -139,13 +141,13 @@ Ending show(const std::string& text) {
 // could not be written is a failed run whatever the run did.
 Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
                       quotaman::TerminalSession& session, quotaman::ReportFiles* files,
-                      bool readerGoneEnds) {
+                      bool readerGoneEnds, const quotaman::CallerExemption* exemption) {
   Ending ending{exitFailed, {}};
   std::string failure;
   std::string inputEndedAt;
   int inputErrno = 0;  // the keys could not be read
   try {
-    quotaman::RunDriver(console, usersFile, files).run();
+    quotaman::RunDriver(console, usersFile, files, exemption).run();
   } catch (const quotaman::ProgramEnd& programEnd) {
     ending.exitStatus = programEnd.exitStatus;
     failure = programEnd.failure;
@@ -222,7 +224,9 @@ quotaman::SessionSettings screenSettings(const quotaman::CommandLine::Request& r
 // terminal (with -q the report alone), or hidden when standard output
 // carries a file of the report; the answers given by the options typed at
 // their questions.
-Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds) {
+Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds,
+                     const quotaman::CallerExemption* exemption,
+                     const quotaman::BulletinDress& dress) {
   quotaman::PresetAnswers answers = request.answers;
   const std::vector<quotaman::ReportFileRequest>& files = request.files;
   const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
@@ -298,12 +302,50 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
           return std::string(std::strerror(errno));
         }
         return quotaman::writeReportFile(file.path, bytes, fileChecks);
-      });
+      },
+      dress);
 
   Ending ending = runUntilItEnds(console, usersFile, session,
-                                 files.empty() ? nullptr : &reportFiles, readerGoneEnds);
+                                 files.empty() ? nullptr : &reportFiles, readerGoneEnds, exemption);
   printer.setBeforeWait({});
   return ending;
+}
+
+// The files the command line names for the run, read in the board's
+// directory before anything else: the exempt callers' names, the bulletin's
+// header and footer. The refusal of the first that cannot be read, or none.
+std::optional<std::string> readRunFiles(const quotaman::CommandLine::Request& request,
+                                        quotaman::CallerExemption& exemption,
+                                        quotaman::BulletinDress& dress) {
+  exemption.addLevels(request.exemptLevels);
+  const auto read = [](std::string_view option, const std::string& path,
+                       std::string& text) -> std::optional<std::string> {
+    quotaman::CommandLine::FileText file = quotaman::readSettingsFile(path);
+    if (!file.failure.empty()) {
+      return programLine(std::string(option) + " " + quotaman::shellQuoted(path) + ": " +
+                         file.failure);
+    }
+    text = std::move(file.text);
+    return std::nullopt;
+  };
+  if (request.exemptNamesPath) {
+    std::string names;
+    if (auto failure = read("--exempt-names", *request.exemptNamesPath, names)) {
+      return failure;
+    }
+    exemption.addNames(names);
+  }
+  if (!dress.headerPath.empty()) {
+    if (auto failure = read("--bulletin-header", dress.headerPath, dress.header)) {
+      return failure;
+    }
+  }
+  if (!dress.footerPath.empty()) {
+    if (auto failure = read("--bulletin-footer", dress.footerPath, dress.footer)) {
+      return failure;
+    }
+  }
+  return std::nullopt;
 }
 
 // Everything from the arguments to the ending.
@@ -321,7 +363,8 @@ Ending programEnding(int argc, char** argv) {
   const bool readerGoneEnds = pipeSignalEnds();
 
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const CommandLine::Request request = CommandLine::parse(arguments);
+  // An options file is read where the program starts, before any -C.
+  const CommandLine::Request request = CommandLine::parse(arguments, quotaman::readSettingsFile);
   switch (request.action) {
     case CommandLine::Action::ShowUsage:
       return outputAbsent ? outputFailed(EBADF) : show(CommandLine::usage());
@@ -338,8 +381,14 @@ Ending programEnding(int argc, char** argv) {
   if (const auto failure = quotaman::enterDirectories("quotaman", request.directories)) {
     return {CommandLine::exitRefused, *failure};
   }
+  quotaman::CallerExemption exemption;
+  quotaman::BulletinDress dress = request.bulletinDress;
+  if (auto refusal = readRunFiles(request, exemption, dress)) {
+    return {CommandLine::exitRefused, *refusal};
+  }
   try {
-    return runOnTerminal(request, readerGoneEnds);
+    return runOnTerminal(request, readerGoneEnds, request.exemptsCallers() ? &exemption : nullptr,
+                         dress);
   } catch (const quotaman::KeyInputFailure& keys) {
     // Met before the run (a key read while the terminal was measured).
     return {exitFailed, inputFailure(keys.errorNumber)};

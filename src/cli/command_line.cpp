@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <array>
+#include <charconv>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -42,9 +44,16 @@ enum OptionIndex : std::size_t {
   glyphsOption,
   printerCharsetOption,
   soundOption,
+  exemptOption,
+  exemptNamesOption,
+  bulletinLimitOption,
+  bulletinTitleOption,
+  bulletinHeaderOption,
+  bulletinFooterOption,
+  optionsFileOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 23> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 30> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -70,6 +79,13 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 23> optionDefinitions = 
     {"glyphs", 0, true},
     {"printer-charset", 0, true},
     {"sound", 0, true},
+    {"exempt", 0, true},
+    {"exempt-names", 0, true},
+    {"bulletin-limit", 0, true},
+    {"bulletin-title", 0, true},
+    {"bulletin-header", 0, true},
+    {"bulletin-footer", 0, true},
+    {"options-file", 0, true},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -202,11 +218,12 @@ constexpr Setting<SoundChoice, 4> soundSetting{"the sound",
                                                  {"device", SoundChoice::device},
                                                  {"bell", SoundChoice::bell},
                                                  {"off", SoundChoice::off}}}};
-constexpr Setting<BulletinFormat, 3> bulletinFormatSetting{"the bulletin's form",
-                                                           "pcboard, ansi or plain",
+constexpr Setting<BulletinFormat, 4> bulletinFormatSetting{"the bulletin's form",
+                                                           "pcboard, ansi, plain or html",
                                                            {{{"pcboard", BulletinFormat::PcBoard},
                                                              {"ansi", BulletinFormat::Ansi},
-                                                             {"plain", BulletinFormat::Plain}}}};
+                                                             {"plain", BulletinFormat::Plain},
+                                                             {"html", BulletinFormat::Html}}}};
 constexpr Setting<BulletinOrder, 2> bulletinOrderSetting{
     "the bulletin's order",
     "report or ratio",
@@ -228,7 +245,64 @@ struct FileOptions {
   std::optional<std::string> json;
   std::string bulletinFormatSpelling;  // the option as written, for a refusal
   std::string bulletinSortSpelling;
+  // What the sysop puts into the bulletin, and the first option of it as
+  // written, for the refusal of one without a bulletin.
+  BulletinDress dress;
+  std::string dressSpelling;
 };
+
+// The longest bulletin limit: a board has at most 9999 callers.
+constexpr int mostBulletinCallers = 9999;
+
+std::optional<int> bulletinLimitOf(std::string_view text) {
+  int limit = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, limit);
+  if (text.empty() || text.front() == '-' || text.front() == '+' || error != std::errc() ||
+      stop != end || limit < 1 || limit > mostBulletinCallers) {
+    return std::nullopt;
+  }
+  return limit;
+}
+
+// A title typed in UTF-8 as the PC's bytes the bulletin is written in: each
+// character one byte of the PC's character set that a caller's terminal
+// prints (no control byte, no glyph of one), at most one line of the
+// bulletin. None when a character has no such byte or the text is no UTF-8.
+std::optional<std::string> pcTitleOf(std::string_view text) {
+  std::string bytes;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || at + length > text.size()) {
+      return std::nullopt;
+    }
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) {
+        return std::nullopt;
+      }
+      point = (point << 6) | (next & 0x3F);
+    }
+    at += length;
+    std::optional<char> byte;
+    for (int b = 0x20; b <= 0xFF && !byte; ++b) {
+      if (b != 0x7F && cp437CodePoint(static_cast<std::uint8_t>(b)) == point) {
+        byte = static_cast<char>(b);
+      }
+    }
+    if (!byte) {
+      return std::nullopt;
+    }
+    bytes += *byte;
+  }
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(bulletinColumns)) {
+    return std::nullopt;
+  }
+  return bytes;
+}
 
 std::optional<std::string> fileMistake(const ArgumentScanner::Item& item) {
   if (item.value.empty()) {
@@ -246,6 +320,9 @@ std::optional<std::string> fileRequests(const FileOptions& options,
   }
   if (!options.bulletin && options.bulletinOrder) {
     return options.bulletinSortSpelling + ": there is no --bulletin FILE to write";
+  }
+  if (!options.bulletin && !options.dressSpelling.empty()) {
+    return options.dressSpelling + ": there is no --bulletin FILE to write";
   }
   if (options.bulletin) {
     requests.push_back({ReportFileKind::Bulletin, *options.bulletin,
@@ -306,14 +383,147 @@ std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
       mistake = fileMistake(item);
       files.json = std::string(item.value);
       break;
+    case bulletinLimitOption:
+      files.dress.shape.limit = bulletinLimitOf(item.value);
+      if (!files.dress.shape.limit) {
+        mistake = item.spelling + " " + shellQuoted(item.value) +
+                  ": the bulletin's limit is a whole number of callers from 1 to 9999";
+      }
+      break;
+    case bulletinTitleOption:
+      files.dress.shape.title = pcTitleOf(item.value);
+      if (!files.dress.shape.title) {
+        mistake = item.spelling + " " + shellQuoted(item.value) +
+                  ": the bulletin's title is 1 to 79 characters of the PC's character set, "
+                  "none a control";
+      }
+      break;
+    case bulletinHeaderOption:
+      mistake = fileMistake(item);
+      files.dress.headerPath = std::string(item.value);
+      break;
+    case bulletinFooterOption:
+      mistake = fileMistake(item);
+      files.dress.footerPath = std::string(item.value);
+      break;
     default:
       break;
+  }
+  if (files.dressSpelling.empty() &&
+      (item.option == bulletinLimitOption || item.option == bulletinTitleOption ||
+       item.option == bulletinHeaderOption || item.option == bulletinFooterOption)) {
+    files.dressSpelling = item.spelling;
   }
   return mistake;
 }
 
+namespace {
+
+// One line of an options file as the argument it stands for ("--ratio=10",
+// "--yes"), or nothing for a blank line or a comment.
+std::optional<std::string> optionsFileArgument(std::string_view line) {
+  constexpr std::string_view blanks = " \t\r";
+  for (std::size_t hash = line.find('#'); hash != std::string_view::npos;
+       hash = line.find('#', hash + 1)) {
+    if (hash == 0 || blanks.find(line[hash - 1]) != std::string_view::npos) {
+      line = line.substr(0, hash);
+      break;
+    }
+  }
+  const std::size_t first = line.find_first_not_of(blanks);
+  if (first == std::string_view::npos) {
+    return std::nullopt;
+  }
+  line = line.substr(first, line.find_last_not_of(blanks) - first + 1);
+  const std::size_t nameEnd = line.find_first_of(blanks);
+  std::string_view name = line.substr(0, nameEnd);
+  if (name.starts_with("--")) {
+    name.remove_prefix(2);
+  }
+  std::string argument = "--" + std::string(name);
+  if (nameEnd != std::string_view::npos) {
+    argument += '=';
+    argument += line.substr(line.find_first_not_of(blanks, nameEnd));
+  }
+  return argument;
+}
+
+// The items of an options file, each spelled with the file and its line
+// before the option, or the refusal of the file.
+struct OptionsFileItems {
+  std::vector<ArgumentScanner::Item> items;
+  std::optional<Request> refusal;
+};
+
+OptionsFileItems optionsFileItems(const ArgumentScanner::Item& option, const FileReader& readFile,
+                                  std::deque<std::string>& arguments) {
+  OptionsFileItems result;
+  const std::string path(option.value);
+  const std::string named = option.spelling + " " + shellQuoted(path);
+  if (path.empty()) {
+    result.refusal = refused(option.spelling + " '': takes a file name");
+    return result;
+  }
+  const FileText file = readFile ? readFile(path) : FileText{{}, "cannot be read here"};
+  if (!file.failure.empty()) {
+    result.refusal = refused(named + ": " + file.failure);
+    return result;
+  }
+  std::string_view text = file.text;
+  for (int lineNumber = 1; !text.empty(); ++lineNumber) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::optional<std::string> argument = optionsFileArgument(line);
+    if (!argument) {
+      continue;
+    }
+    const std::string where = named + " line " + std::to_string(lineNumber) + ": ";
+    if (*argument == "--" || argument->starts_with("---") || argument->starts_with("--=")) {
+      result.refusal = refused(where + shellQuoted(line) + ": takes an option's long name");
+      return result;
+    }
+    arguments.push_back(*argument);
+    const std::array<std::string_view, 1> one = {arguments.back()};
+    ArgumentScanner::Scan scan = ArgumentScanner::scan(one, optionDefinitions);
+    if (!scan.mistake.empty()) {
+      result.refusal = refused(where + scan.mistake, scan.suggestion);
+      return result;
+    }
+    for (ArgumentScanner::Item& item : scan.items) {
+      if (item.option == optionsFileOption) {
+        result.refusal = refused(where + item.spelling + ": an options file names no other");
+        return result;
+      }
+      item.spelling = where + item.spelling;
+      result.items.push_back(std::move(item));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
 Request parse(std::span<const std::string_view> arguments) {
-  const ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionDefinitions);
+  return parse(arguments, FileReader{});
+}
+
+Request parse(std::span<const std::string_view> arguments, const FileReader& readFile) {
+  ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionDefinitions);
+  // The options of the options files come first, as if typed before the
+  // command line's own; their lines live in `fileArguments` for the parse.
+  std::deque<std::string> fileArguments;
+  std::vector<ArgumentScanner::Item> fileItems;
+  for (const ArgumentScanner::Item& item : scan.items) {
+    if (item.option == optionsFileOption) {
+      OptionsFileItems file = optionsFileItems(item, readFile, fileArguments);
+      if (file.refusal) {
+        return *file.refusal;
+      }
+      fileItems.insert(fileItems.end(), file.items.begin(), file.items.end());
+    }
+  }
+  scan.items.insert(scan.items.begin(), fileItems.begin(), fileItems.end());
   Request request;
   PresetAnswers& answers = request.answers;
   bool usageAsked = false;
@@ -382,7 +592,26 @@ Request parse(std::span<const std::string_view> arguments) {
       case bulletinSortOption:
       case csvOption:
       case jsonOption:
+      case bulletinLimitOption:
+      case bulletinTitleOption:
+      case bulletinHeaderOption:
+      case bulletinFooterOption:
         mistake = fileOptionMistake(item, files);
+        break;
+      case exemptOption:
+        if (const auto levels = parseLevelList(item.value)) {
+          request.exemptLevels = *levels;
+        } else {
+          mistake = item.spelling + " " + shellQuoted(item.value) +
+                    ": the exempt levels are levels from 0 to 255 and ranges such as 100-255, "
+                    "split by commas";
+        }
+        break;
+      case exemptNamesOption:
+        mistake = fileMistake(item);
+        request.exemptNamesPath = std::string(item.value);
+        break;
+      case optionsFileOption:
         break;
       case quietOption:
         request.quiet = true;
@@ -412,6 +641,7 @@ Request parse(std::span<const std::string_view> arguments) {
   if (const auto mistake = fileRequests(files, request.files)) {
     return refused(*mistake);
   }
+  request.bulletinDress = files.dress;
   if (usageAsked) {
     request.action = Action::ShowUsage;
   } else if (versionAsked) {
@@ -429,26 +659,26 @@ std::string usage() {
   return "usage: quotaman [OPTION]...\n"
          "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
          "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n"
-         "\n"
          "  -C, --directory DIR  run in DIR, the board's directory\n"
+         "      --options-file FILE  FILE's long options first, one a line: ratio 10\n"
          "      --color, --mono  answer the colour question (and the title's ENTER)\n"
          "      --ratio N, --low N, --new N  answer the ratio limit and level questions\n"
-         "      --output WHERE   printer, screen or both (P, S, B)\n"
-         "      --report WHICH   1, 2 or 3 (violators, low, new)\n"
+         "      --output printer|screen|both, --report 1|2|3 (violators, low, new)\n"
          "      --yes, --pages   answer Y to the summary; ENTER at every page and the end\n"
+         "      --exempt LEVELS, --exempt-names FILE  callers listed nowhere (100-255)\n"
          "  -q, --quiet          in plain text, the report alone: no dialog, no screens\n"
          "      --bulletin FILE  the report's callers as a display file for the board\n"
-         "      --bulletin-format pcboard|ansi|plain, --bulletin-sort report|ratio\n"
+         "      --bulletin-format pcboard|ansi|plain|html, --bulletin-sort report|ratio\n"
+         "      --bulletin-limit N, --bulletin-title TEXT  the first N callers; a title\n"
+         "      --bulletin-header FILE, --bulletin-footer FILE  the sysop's own, around\n"
          "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
          "      --terminal ansi-bbs|unicode, --glyphs unicode|narrow  the screen's kind\n"
          "      --printer-charset SET  cp437, the PC's bytes (the default), or utf-8\n"
          "      --sound HOW      auto, device, bell (the terminal's bell) or off\n"
          "  -h, --help, --version  show this help or the version and exit\n"
-         "Questions without an option are asked; --colour is --color. Output that is\n"
-         "no terminal gets the screens as plain text. Files in the current directory:\n"
-         "USERS, the board's user file (never changed); LPT1, the printer (appended to).\n"
-         "Keys: ENTER ends an answer, Backspace or Left arrow rubs out a character,\n"
-         "Esc the whole answer, Ctrl-C ends the program. The manual: man quotaman\n";
+         "Unanswered questions are asked; --colour is --color. USERS: the board's user\n"
+         "file (never changed); LPT1: the printer. Keys: ENTER, Backspace, Left arrow,\n"
+         "Esc; Ctrl-C ends the program. Plain text off a terminal. Manual: man quotaman\n";
 }
 
 std::string version() {

@@ -4,6 +4,7 @@
 // and no directory is entered.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "console/cp437.h"
 #include "exports/report_files.h"
+#include "records/caller_exemption.h"
 #include "run/preset_answers.h"
 #include "sound/sound_mode.h"
 #include "terminal/terminal_frame.h"
@@ -45,9 +47,35 @@ struct Request {
   PrinterCharset printerCharset = PrinterCharset::cp437;
   // How the tones are heard (--sound).
   SoundChoice sound = SoundChoice::automatic;
+  // --exempt and --exempt-names: the levels, and the file of names, read in
+  // the board's directory before the run; none, nobody exempt.
+  std::vector<LevelRange> exemptLevels;
+  std::optional<std::string> exemptNamesPath;
+  // --bulletin-title, --bulletin-limit, --bulletin-header, --bulletin-footer
+  // (the files named here, read before the run).
+  BulletinDress bulletinDress;
   // For Refuse: the lines for standard error.
   std::string refusal;
+
+  bool exemptsCallers() const { return !exemptLevels.empty() || exemptNamesPath.has_value(); }
 };
+
+// Reads a whole file for --options-file: its text, or why it cannot be read,
+// as the system says it ("No such file or directory").
+struct FileText {
+  std::string text;
+  std::string failure;  // empty when read
+};
+using FileReader = std::function<FileText(const std::string& path)>;
+
+// --options-file FILE: the long options of FILE, one a line, a name and
+// perhaps a value after blanks ("ratio 10", "bulletin BLT1"; the name may
+// be written with its "--" too); "#" at the start of a line or after a blank
+// begins a comment, blank lines are nothing. They are read as if typed on
+// the command line before its own options, each file in its turn, with the
+// same checks: a mistake names the file and the line. An options file
+// names no other.
+Request parse(std::span<const std::string_view> arguments, const FileReader& readFile);
 
 // The arguments after the program's name. A mistake anywhere refuses the
 // whole line (the first mistake is named); otherwise --help wins over

@@ -232,9 +232,9 @@ std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std:
     addItems(lines, textAttribute, items);
   }
   if (shown < callers.size()) {
-    lines.push_back(
-        {textAttribute,
-         "      ... and " + callerCount(static_cast<int>(callers.size() - shown)) + " more"});
+    const int more = static_cast<int>(callers.size() - shown);
+    lines.push_back({textAttribute, "      ... and " + std::to_string(more) +
+                                        (more == 1 ? " more caller" : " more callers")});
   }
   if (listing.exemptionAsked()) {
     lines.push_back(

@@ -73,7 +73,7 @@ TEST(ReportFileOptions, RequestsAndRefusals) {
       {"an unknown form",
        {"--bulletin", "B", "--bulletin-format", "rip"},
        {},
-       hinted("--bulletin-format 'rip': the bulletin's form is pcboard, ansi or plain")},
+       hinted("--bulletin-format 'rip': the bulletin's form is pcboard, ansi, plain or html")},
       {"an unknown order",
        {"--bulletin", "B", "--bulletin-sort", "name"},
        {},

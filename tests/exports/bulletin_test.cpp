@@ -241,13 +241,13 @@ TEST(Bulletin, LimitAndExemptLines) {
        BulletinOrder::Report,
        ReportListing::noExemption,
        {"   3", "   9"},
-       {"      ... and 2 callers more"}},
+       {"      ... and 2 more callers"}},
       {"the worst three",
        3,
        BulletinOrder::Ratio,
        ReportListing::noExemption,
        {"  21", "   3", "  14"},
-       {"      ... and 1 caller more"}},
+       {"      ... and 1 more caller"}},
       {"a limit as long as the list",
        4,
        BulletinOrder::Report,
@@ -265,7 +265,7 @@ TEST(Bulletin, LimitAndExemptLines) {
        BulletinOrder::Report,
        0,
        {"   3"},
-       {"      ... and 3 callers more", "      Exempt, not listed: 0 callers"}},
+       {"      ... and 3 more callers", "      Exempt, not listed: 0 callers"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

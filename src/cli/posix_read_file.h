@@ -1,0 +1,22 @@
+// A small file the sysop names for the run (an options file, the names of
+// exempt callers, a bulletin's header or footer), read whole before the run
+// starts. Adapter: open, fstat, read.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "cli/command_line.h"
+
+namespace quotaman {
+
+// The most such a file may hold: these are lines typed by a sysop or a
+// screen or two of art, and a name such as /dev/zero must not fill memory.
+inline constexpr std::size_t mostSettingsFileBytes = 1 << 20;
+
+// The whole text, or why not: the system's words ("No such file or
+// directory"), "not a regular file" (a FIFO or a device, which could keep
+// the run waiting), or "larger than 1 MiB".
+CommandLine::FileText readSettingsFile(const std::string& path);
+
+}  // namespace quotaman
