@@ -19,6 +19,8 @@ test_packages=(
   libgtest-dev libgmock-dev # the unit and in-process tests
   tmux procps               # the end-to-end tests drive the program in tmux (pgrep)
   ansilove                  # the bulletins and the ANSI-BBS screen drawn as board software shows them (e2e)
+  tidy                      # the bulletin's web page checked as HTML5 (e2e)
+  chromium fonts-dejavu-core # the web page drawn by a real browser, in a known monospace font (e2e)
   sox                       # the tones' sound checks
   libasound2                # ALSA itself, whose file plugin records the tones (in-process, e2e)
   python3                   # a sound server that never answers (e2e), the benchmark's own checks

@@ -47,7 +47,12 @@ python3 "$picture_check" "$board/ratios.txt" "$E2E_TMP/plain.png" plain ||
 printed=$(tr -d '\r' <"$board/LPT1" | grep -E '^[ 0-9]{3}[0-9]  ' | sort -u)
 listed=$(tr -d '\r' <"$board/ratios.txt" | grep -E '^[ 0-9]{3}[0-9]  ')
 e2e_assert_eq "$(echo "$listed" | wc -l)" 22 "the sample board's 22 violators"
-e2e_assert_eq "$(echo "$listed" | sort)" "$printed" "the plain bulletin's lines are the printed ones"
+# The one ratio the report prints in its overflow form (%150 :1) the
+# bulletin shows in full, in the same columns.
+e2e_assert_eq "$(echo "$listed" | sort)" "$(echo "$printed" | sed -E 's/ %([0-9]+) :1/\1:1/')" \
+  "the plain bulletin's lines are the printed ones, the overflowing ratio in full"
+e2e_assert_contains "$listed" "  60  EBENEZER MODEMLY            0     150      30   150:1      94" \
+  "the ratio of 150 in full"
 e2e_assert_eq "$(sed -E 's/@X[0-9A-F]{2}//g; s/ *\r$//' "$board/BLT1" | grep -E '^[ 0-9]{3}[0-9]  ')" \
   "$listed" "the PCBoard bulletin has the same lines in the report's order"
 by_ratio=$(sed -E 's/\x1b\[[0-9;]*m//g; s/ *\r$//' "$board/RATIOS.ANS" | grep -E '^[ 0-9]{3}[0-9]  ')
@@ -69,12 +74,14 @@ for line, row, caller in zip(lines, rows, report["callers"]):
     assert int(line[:4]) == int(row["recordNumber"]) == caller["recordNumber"], line
     assert line[6:31].rstrip() == row["userName"] == caller["userName"], line
     assert ratio == row["ratioPrinted"] == caller["ratioPrinted"], line
-    number = None if ratio.startswith("%") else int(ratio)
+    number = int(ratio.lstrip("%"))
     assert caller["userRatio"] == number, line
-    assert row["userRatio"] == ("" if number is None else str(number)), line
+    assert row["userRatio"] == str(number), line
+    assert caller["timesOn"] == int(line[-4:]) and row["timesOn"] == str(int(line[-4:])), line
 PY
 )
-echo "$listed" >"$E2E_TMP/listed.txt"
+# The printed lines, in the report's order (by record number).
+echo "$printed" >"$E2E_TMP/listed.txt"
 python3 -c "$check_listing" "$board/callers.csv" "$board/callers.json" "$E2E_TMP/listed.txt" ||
   e2e_fail "the CSV and JSON hold the report's callers"
 
