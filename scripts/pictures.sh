@@ -5,6 +5,8 @@
 #   doc/title-screen.png  the sample board's title screen
 #   doc/report-page.png   the first page of its report 1 on the screen
 #   doc/bulletin.png      the bulletin of the same report (--bulletin BLT1)
+#   doc/bulletin-page.png the same as a web page (--bulletin ratios.html),
+#                         as headless Chromium draws it
 #
 # The screens are the program's own terminal output: it runs in an 80x25
 # tmux pane, and what the pane shows, with its colours, is written as an
@@ -95,4 +97,13 @@ mkdir -p doc
 ansilove -q -t ans -o doc/title-screen.png "$work/title.ans" >/dev/null
 ansilove -q -t ans -o doc/report-page.png "$work/page.ans" >/dev/null
 ansilove -q -t pcb -o doc/bulletin.png "$work/BLT1" >/dev/null
-ls -l doc/title-screen.png doc/report-page.png doc/bulletin.png
+(cd "$work" && "$program" --mono --ratio 10 --low 10 --new 20 --output screen --yes --report 1 \
+  --bulletin ratios.html </dev/null >/dev/null)
+sandbox=()
+[[ $(id -u) -ne 0 ]] || sandbox=(--no-sandbox)
+mkdir "$work/profile"
+chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+  --disable-component-update --disable-sync "${sandbox[@]}" --user-data-dir="$work/profile" \
+  --hide-scrollbars --screenshot="$PWD/doc/bulletin-page.png" --window-size=618,464 \
+  "file://$work/ratios.html" >/dev/null 2>&1
+ls -l doc/title-screen.png doc/report-page.png doc/bulletin.png doc/bulletin-page.png

@@ -26,7 +26,8 @@
 #   a crontab: each entry's command by sh in HOME with cron's PATH, after
 #     the crontab's variable settings; /srv/bbs, the board the entries name,
 #     a copy of the sample board on a tmpfs over /srv in a mount namespace
-#     of the test's own, so the machine's /srv is never touched.
+#     of the test's own, so the machine's /srv is never touched, with the
+#     board's options file of doc/examples (quotaman.options).
 #
 # Runs as root (the mount namespace), through sudo otherwise.
 #
@@ -70,6 +71,7 @@ python3 "$source_dir/tests/packaging/extract_recipes.py" "$source_dir" "$work/re
 mount -t tmpfs -o mode=755 quotaman-recipes /srv
 mkdir /srv/bbs
 cp "$examples/USERS" /srv/bbs/USERS
+cp "$source_dir/doc/examples/quotaman.options" /srv/bbs/quotaman.options
 
 # The source tree's copy; its cmake sees no GoogleTest.
 source_copy=$work/source/quotaman
@@ -192,7 +194,15 @@ while IFS=$'\t' read -r file name; do
     if [[ $file == *.crontab ]]; then
       # Entries that write bulletins must have written each one; the others
       # print the report.
-      bulletins=$(grep -o -- '--bulletin [^ ]*' "$recipe" | cut -d' ' -f2 | sort -u || true)
+      # The bulletins of the options files they name count too.
+      bulletins=$(
+        {
+          grep -o -- '--bulletin [^ ]*' "$recipe" | cut -d' ' -f2
+          for options in $(grep -o -- '--options-file [^ ]*' "$recipe" | cut -d' ' -f2); do
+            grep -E '^bulletin [^ ]+$' "$options" | cut -d' ' -f2
+          done
+        } | sort -u || true
+      )
       if [[ -n "$bulletins" ]]; then
         for bulletin in $bulletins; do
           grep -q "MAGDA FIZZLEWICK" "/srv/bbs/$bulletin" 2>/dev/null ||
