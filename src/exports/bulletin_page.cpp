@@ -70,12 +70,15 @@ std::string bulletinPage(const std::vector<BulletinLine>& lines, std::string_vie
   // The title line without the blanks that centre it.
   const std::size_t first = title.find_first_not_of(' ');
   page += first == std::string::npos ? std::string() : title.substr(first);
+  // Rows of 16 pixels, as the VGA's text rows; the font small enough that a
+  // glyph stays within its row (an underscore drawn lower would be painted
+  // over by the next row's background).
   page +=
       "</title>\n"
       "<style>\n"
       "body{margin:0;background-color:#000000;color:#AAAAAA}\n"
       "pre.bulletin{margin:0;padding:0;font-family:\"DejaVu Sans Mono\",\"Liberation Mono\","
-      "monospace;font-size:16px;line-height:16px;font-variant-ligatures:none}\n"
+      "monospace;font-size:13px;line-height:16px;font-variant-ligatures:none}\n"
       "pre.bulletin span{display:inline-block;white-space:pre}\n";
   page += colourClasses();
   page += "</style>\n</head>\n<body>\n";
