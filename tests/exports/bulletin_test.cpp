@@ -294,23 +294,24 @@ TEST(Bulletin, LimitAndExemptLines) {
 TEST(Bulletin, OverflowingNumbersInFullInTheirColumns) {
   struct Case {
     const char* name;
-    UserFields fields;
+    int uploads;
+    int downloads;
     std::string ratio;  // as the bulletin shows it, before ":1"
     std::size_t moved;  // how far ":1" moves right
   };
   const std::vector<Case> cases = {
-      {"two digits", {"A", 10, 5, 1, 99}, "99", 0},
-      {"three", {"A", 10, 5, 0, 150}, "150", 0},
-      {"five", {"A", 10, 5, 1, 32767}, "32767", 0},
-      {"negative", {"A", 10, 5, 1, -10}, "-10", 0},
-      {"the lowest", {"A", 10, 5, 1, -32768}, "-32768", 1},
+      {"two digits", 1, 99, "99", 0},         {"three", 0, 150, "150", 0},
+      {"five", 1, 32767, "32767", 0},         {"negative", 1, -10, "-10", 0},
+      {"the lowest", 1, -32768, "-32768", 1},
   };
   const std::string normal = listCaller(1, userRecord({"A", 10, 5, 1, 50}), 50).detailText();
   const std::size_t ratioEnd = normal.find(":1");
   const std::size_t timesEnd = normal.size();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const UserRecord record = userRecord(c.fields);
+    // The record is made in the loop: GCC 12 at -O3 warns falsely
+    // (-Wmaybe-uninitialized) on a table of records' fields built in place.
+    const UserRecord record = userRecord({"A", 10, 5, c.uploads, c.downloads});
     const ListedCaller caller = listCaller(1, record, computeUserRatio(record));
     std::string text;
     for (const std::string& item : bulletinDetailItems(caller)) text += item;
@@ -371,12 +372,9 @@ TEST(BulletinPage, ThePageAndItsGrid) {
     SCOPED_TRACE(count);
     EXPECT_EQ(std::stoi((*it)[1]), lines[count].attribute % 16);
     EXPECT_EQ(std::stoi((*it)[2]), lines[count].attribute / 16);
-    std::string cells = (*it)[3];
-    for (const char* entity : {"&amp;", "&lt;", "&gt;", "&quot;"}) {
-      for (std::size_t at; (at = cells.find(entity)) != std::string::npos;) {
-        cells.replace(at, std::string_view(entity).size(), "x");
-      }
-    }
+    // Each entity is one cell.
+    const std::string cells =
+        std::regex_replace(std::string((*it)[3]), std::regex("&(amp|lt|gt|quot);"), "x");
     std::size_t glyphs = 0;
     for (const char c : cells) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     EXPECT_EQ(glyphs, 79U);
