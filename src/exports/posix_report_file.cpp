@@ -1,9 +1,13 @@
 #include "exports/posix_report_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -67,6 +71,31 @@ std::optional<std::string> resolve(const std::string& path, Target& target) {
   return std::nullopt;
 }
 
+std::string_view lastName(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) {
+    path.remove_suffix(1);
+  }
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The run's own stream (standard input, output or error) that is the file
+// `existing`, as /dev/stdout, /dev/fd/2 or the file's own name lead there:
+// a new file renamed over it would take the stream's file away (a log
+// standard error appends to, the text standard output carries).
+const char* runStreamOf(const struct stat& existing) {
+  constexpr std::array<const char*, 3> names = {"standard input", "standard output",
+                                                "standard error"};
+  for (int fd = 0; fd < static_cast<int>(names.size()); ++fd) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == existing.st_dev &&
+        stream.st_ino == existing.st_ino) {
+      return names[static_cast<std::size_t>(fd)];
+    }
+  }
+  return nullptr;
+}
+
 std::optional<std::string> refusal(const std::string& path, const ReportFileChecks& checks,
                                    Target& target) {
   if (auto why = resolve(path, target)) {
@@ -95,6 +124,22 @@ std::optional<std::string> refusal(const std::string& path, const ReportFileChec
     case BoardFile::none:
       break;
   }
+  // Another board's files (a node beside this one) by their names, in the
+  // name given as in the name it leads to.
+  for (const std::string_view name : {std::string_view(target.name), lastName(path)}) {
+    if (sameNameIgnoringCase(name, "USERS")) {
+      return "is named as a board's USERS file";
+    }
+    if (sameNameIgnoringCase(name, checks.printerName)) {
+      return "is named as a board's printer file " + checks.printerName;
+    }
+  }
+  if (target.existing) {
+    if (const char* stream = runStreamOf(*target.existing)) {
+      return "is the run's " + std::string(stream) +
+             ", which it would replace; give - for standard output";
+    }
+  }
   return std::nullopt;
 }
 
@@ -119,6 +164,156 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// Every signal that can end the program held back, in this thread, while
+// it lives: one that comes meanwhile is taken when the file it would have
+// left behind is in place or gone. A fault is not held back (it ends the
+// program whatever the mask).
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigfillset(&ending);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+      sigdelset(&ending, fault);
+    }
+    pthread_sigmask(SIG_BLOCK, &ending, &saved_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+// ".NAME.XXXXXX", six random letters and digits after a dot name beside
+// FILE, which a board's listing of its files skips; NAME cut short where
+// the whole would be longer than the directory's longest name.
+std::string temporaryName(int directoryFd, const std::string& name) {
+  constexpr std::string_view letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t added = 8;  // the two dots and the six letters
+  long longest = ::fpathconf(directoryFd, _PC_NAME_MAX);
+  if (longest <= 0) {
+    longest = NAME_MAX;
+  }
+  const auto room = static_cast<std::size_t>(longest);
+  std::string temporary = "." + name.substr(0, room > added ? room - added : 0) + ".";
+  std::array<unsigned char, 6> random{};
+  if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(random.size())) {
+    // No random bytes yet (early at boot): the process and a count, which
+    // the exclusive creation makes safe all the same.
+    static unsigned counter = 0;
+    unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761U + ++counter * 40503U;
+    for (unsigned char& byte : random) {
+      byte = static_cast<unsigned char>(seed);
+      seed = seed * 1103515245U + 12345U;
+    }
+  }
+  for (const unsigned char byte : random) {
+    temporary += letters[byte % letters.size()];
+  }
+  return temporary;
+}
+
+constexpr int nameAttempts = 100;
+
+// The file's rights (the old file's, or 0666 less the umask), its owner
+// where it may, every byte, on disk: 0, or the error number.
+int fill(int fd, const Target& target, std::string_view bytes) {
+  const mode_t mode = target.existing ? (target.existing->st_mode & 07777) : newFileMode();
+  if (::fchmod(fd, mode) != 0) {
+    return errno;
+  }
+  if (target.existing) {
+    // Root writing a board user's bulletin keeps it the board's; anyone
+    // else cannot give a file away, and the file is then theirs.
+    if (::fchown(fd, target.existing->st_uid, target.existing->st_gid) != 0) {
+      // Kept as it is: the writer's own.
+    }
+  }
+  if (!writeAllTo(fd, bytes)) {
+    return errno;
+  }
+  if (::fsync(fd) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// The file written without a name in FILE's directory (O_TMPFILE), which
+// nothing can leave behind, not even SIGKILL: the kernel drops it with its
+// last descriptor. It gets a name only for the moment of the rename, with
+// the ending signals held back. ENOTSUP when the file system or the system
+// cannot do it (no O_TMPFILE, no /proc to link it by): then no byte was
+// written where anyone sees it.
+int writeUnnamed(int directoryFd, const Target& target, std::string_view bytes) {
+  const int fd = ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return errno == EOPNOTSUPP || errno == EISDIR ? ENOTSUP : errno;
+  }
+  int error = fill(fd, target, bytes);
+  if (error == 0) {
+    const EndingSignalsHeld held;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::string temporary;
+    error = EEXIST;
+    for (int attempt = 0; attempt < nameAttempts && error == EEXIST; ++attempt) {
+      temporary = temporaryName(directoryFd, target.name);
+      error = ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(),
+                       AT_SYMLINK_FOLLOW) == 0
+                  ? 0
+                  : errno;
+      if (error == ENOENT &&
+          ::linkat(fd, "", directoryFd, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+        error = 0;  // no /proc, but the right to link a descriptor (root)
+      }
+    }
+    if (error == 0 &&
+        ::renameat(directoryFd, temporary.c_str(), directoryFd, target.name.c_str()) != 0) {
+      error = errno;
+      ::unlinkat(directoryFd, temporary.c_str(), 0);
+    } else if (error == ENOENT || error == EPERM || error == EXDEV) {
+      error = ENOTSUP;
+    }
+  }
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  return error;
+}
+
+// The file written under its temporary name from the start, with the
+// ending signals held back until it is renamed into place or removed.
+int writeNamed(int directoryFd, const Target& target, std::string_view bytes) {
+  const EndingSignalsHeld held;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < nameAttempts && fd < 0; ++attempt) {
+    temporary = temporaryName(directoryFd, target.name);
+    fd = ::openat(directoryFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      return errno;
+    }
+  }
+  if (fd < 0) {
+    return EEXIST;
+  }
+  int error = fill(fd, target, bytes);
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error == 0 &&
+      ::renameat(directoryFd, temporary.c_str(), directoryFd, target.name.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::unlinkat(directoryFd, temporary.c_str(), 0);
+  }
+  return error;
+}
+
 }  // namespace
 
 std::optional<std::string> reportFileRefusal(const std::string& path,
@@ -141,47 +336,26 @@ std::string reportFileTarget(const std::string& path) {
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
-                                           const ReportFileChecks& checks) {
+                                           const ReportFileChecks& checks, TemporaryFile temporary) {
   Target target;
   if (auto why = refusal(path, checks, target)) {
     return why;
   }
-  // A dot name beside it, which a board's listing of its files skips.
-  std::string temporary = target.directory;
-  if (!temporary.ends_with('/')) {
-    temporary += '/';
-  }
-  temporary += "." + target.name + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
+  // The directory by a descriptor: the temporary file and the rename are
+  // made relative to it, so that no path grows longer than FILE's own.
+  const int directoryFd = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd < 0) {
     return std::string(std::strerror(errno));
   }
-  int error = 0;
-  const mode_t mode = target.existing ? (target.existing->st_mode & 07777) : newFileMode();
-  if (::fchmod(fd, mode) != 0) {
-    error = errno;
+  int error = ENOTSUP;
+  if (temporary == TemporaryFile::Unnamed) {
+    error = writeUnnamed(directoryFd, target, bytes);
   }
-  if (error == 0 && target.existing) {
-    // Root writing a board user's bulletin keeps it the board's; anyone
-    // else cannot give a file away, and the file is then theirs.
-    if (::fchown(fd, target.existing->st_uid, target.existing->st_gid) != 0) {
-      // Kept as it is: the writer's own.
-    }
+  if (error == ENOTSUP) {
+    error = writeNamed(directoryFd, target, bytes);
   }
-  if (error == 0 && !writeAllTo(fd, bytes)) {
-    error = errno;
-  }
-  if (error == 0 && ::fsync(fd) != 0) {
-    error = errno;
-  }
-  if (::close(fd) != 0 && error == 0) {
-    error = errno;
-  }
-  if (error == 0 && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
-    error = errno;
-  }
+  ::close(directoryFd);
   if (error != 0) {
-    ::unlink(temporary.c_str());
     return std::string(std::strerror(error));
   }
   return std::nullopt;

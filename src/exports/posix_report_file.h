@@ -1,19 +1,25 @@
 // A file of the report written beside it (a bulletin, a CSV or JSON file):
 // checked before the run starts, written whole once the scan has ended.
-// Operating-system adapter: POSIX lstat, stat, realpath, access, mkostemp,
-// fchmod, fchown, write, fsync, rename and unlink.
+// Operating-system adapter: POSIX lstat, stat, fstat, realpath, access,
+// open, openat (O_TMPFILE where the file system has it), fchmod, fchown,
+// write, fsync, linkat, renameat, unlinkat and pthread_sigmask; Linux
+// getrandom.
 //
-// The file is written under a temporary name in its own directory and
-// renamed over FILE when every byte is on disk, so a caller or a script
-// reading FILE sees the old file or the new one, never half of one, and a
-// run that fails or is cut short leaves the old file as it was. The new
+// The file is written beside FILE, without a name where the file system
+// has such files, and renamed over FILE when every byte is on disk, so a
+// caller or a script reading FILE sees the old file or the new one, never
+// half of one, and a run that fails or is cut short, by a signal too,
+// leaves the old file as it was and nothing beside it. The new
 // file keeps the old one's permissions and, where it may, its owner; a new
 // one gets 0666 less the umask. FILE that is a link is followed: the file
 // it leads to is replaced and the link stays.
 //
 // FILE is never the board's USERS, nor the printer's LPT1, by any link,
-// hard link or case of the name, nor anything but a regular file (a
-// terminal, the screen's among them, a directory, a pipe).
+// hard link or case of the name, nor named USERS or LPT1 in any directory
+// (another board's), nor a file the run's standard input, output or error
+// is open on (/dev/stdout, /dev/fd/2, a log that 2>> appends to), nor
+// anything but a regular file (a terminal, the screen's among them, a
+// directory, a pipe).
 #pragma once
 
 #include <sys/types.h>
@@ -43,11 +49,19 @@ std::optional<std::string> reportFileRefusal(const std::string& path,
 // FILE that reportFileRefusal takes.
 std::string reportFileTarget(const std::string& path);
 
+// How the new file is made beside FILE before it is renamed over it:
+// without a name where the file system has such files (nothing is left
+// even by SIGKILL), else, and when asked, under its temporary name with
+// the signals that end the program held back until it is in place or gone.
+enum class TemporaryFile { Unnamed, Named };
+
 // Writes `bytes` as FILE, checked again first. Nothing when it is in place,
 // else why not, as the system said it ("No space left on device"); the old
-// FILE is then untouched and no temporary file is left.
+// FILE is then untouched and no temporary file is left, whatever ends the
+// program meanwhile.
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
-                                           const ReportFileChecks& checks);
+                                           const ReportFileChecks& checks,
+                                           TemporaryFile temporary = TemporaryFile::Unnamed);
 
 // The files asked for, checked before the screen is touched: each one that
 // can be written, no two names of one file, and standard output only where

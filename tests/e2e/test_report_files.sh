@@ -133,10 +133,32 @@ refusal "quotaman: bulletin 'BLT2': is the board's USERS file" "a link to USERS"
 refusal "quotaman: json 'lpt1': is the printer's file LPT1" "LPT1 in another case" --json lpt1
 refusal "quotaman: csv './BLT1' is the same file as bulletin 'BLT1'" "two names of one file" \
   --bulletin BLT1 --csv ./BLT1
+refusal "quotaman: csv '/dev/stderr': is the run's standard error, which it would replace; give - for standard output" \
+  "the file standard error goes to" --csv /dev/stderr
+mkdir "$board/node2" && : >"$board/node2/USERS"
+refusal "quotaman: json 'node2/USERS': is named as a board's USERS file" "another board's USERS" \
+  --json node2/USERS
+refusal "quotaman: bulletin 'node2/lpt1': is named as a board's printer file LPT1" \
+  "another board's LPT1, not there" --bulletin node2/lpt1
+e2e_assert_eq "$(stat -c %s "$board/node2/USERS")" 0 "the other board's USERS untouched"
 refusal "quotaman: --bulletin and --json 'X': one file cannot take two of them
 Try 'quotaman --help' for more information." "one name for two files" --bulletin X --json X
 E2E_BANNER=
 e2e_assert_eq "$(od -c <"$board/LPT1")" "$before_lpt1" "no refused run printed"
+
+# ---- Standard output's own file by its other names: refused, the text
+# standard output has already taken kept.
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+  printf 'earlier text\n' >"$E2E_TMP/out.txt"
+  status=0
+  (cd "$board" && "$QUOTAMAN_BINARY" $answers --output printer --csv "$name" </dev/null \
+    >>"$E2E_TMP/out.txt" 2>"$E2E_TMP/stderr") || status=$?
+  e2e_assert_eq "$status" 2 "--csv $name into a file: refused"
+  e2e_assert_eq "$(cat "$E2E_TMP/stderr")" \
+    "quotaman: csv '$name': is the run's standard output, which it would replace; give - for standard output" \
+    "--csv $name: the line"
+  e2e_assert_eq "$(cat "$E2E_TMP/out.txt")" "earlier text" "--csv $name: standard output's file kept"
+done
 
 # ---- Killed during its scan: the earlier bulletin stays byte for byte.
 cp "$board/BLT1" "$E2E_TMP/BLT1.before"

@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,12 +65,17 @@ TEST(PosixReportFile, WritesANewFileWithTheUsualRights) {
 }
 
 TEST(PosixReportFile, ReplacesTheOldFileKeepingItsRights) {
-  Board board;
-  writeFile(board.dir.file("BLT1"), "the old bulletin, longer than the new one");
-  ::chmod(board.dir.file("BLT1").c_str(), 0604);
-  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.checks), std::nullopt);
-  EXPECT_EQ(readFile(board.dir.file("BLT1")), "new");
-  EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0604U);
+  for (const TemporaryFile temporary : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+    SCOPED_TRACE(temporary == TemporaryFile::Unnamed ? "unnamed" : "named");
+    Board board;
+    writeFile(board.dir.file("BLT1"), "the old bulletin, longer than the new one");
+    ::chmod(board.dir.file("BLT1").c_str(), 0604);
+    EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.checks, temporary),
+              std::nullopt);
+    EXPECT_EQ(readFile(board.dir.file("BLT1")), "new");
+    EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0604U);
+    EXPECT_EQ(board.names(), (std::vector<std::string>{"BLT1", "LPT1", "USERS"}));
+  }
 }
 
 TEST(PosixReportFile, ALinkIsFollowedAndStays) {
@@ -123,6 +130,32 @@ TEST(PosixReportFile, Refusals) {
       {"a link to LPT1",
        [](Board& b) { EXPECT_EQ(::symlink("LPT1", b.dir.file("BLT1").c_str()), 0); }, "BLT1",
        "is the printer's file LPT1"},
+      {"another board's USERS",
+       [](Board& b) {
+         ::mkdir(b.dir.file("node2").c_str(), 0755);
+         writeFile(b.dir.file("node2/USERS"), "");
+       },
+       "node2/USERS", "is named as a board's USERS file"},
+      {"another board's users, not there yet",
+       [](Board& b) { ::mkdir(b.dir.file("node2").c_str(), 0755); }, "node2/users",
+       "is named as a board's USERS file"},
+      {"another board's LPT1 in another case",
+       [](Board& b) { ::mkdir(b.dir.file("node2").c_str(), 0755); }, "node2/Lpt1",
+       "is named as a board's printer file LPT1"},
+      {"a link named USERS to a file elsewhere",
+       [](Board& b) {
+         ::mkdir(b.dir.file("node2").c_str(), 0755);
+         writeFile(b.dir.file("list.csv"), "");
+         EXPECT_EQ(::symlink("../list.csv", b.dir.file("node2/USERS").c_str()), 0);
+       },
+       "node2/USERS", "is named as a board's USERS file"},
+      {"a link to a file named USERS elsewhere",
+       [](Board& b) {
+         ::mkdir(b.dir.file("node2").c_str(), 0755);
+         writeFile(b.dir.file("node2/USERS"), "");
+         EXPECT_EQ(::symlink("node2/USERS", b.dir.file("BLT1").c_str()), 0);
+       },
+       "BLT1", "is named as a board's USERS file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +173,84 @@ TEST(PosixReportFile, Refusals) {
   }
 }
 
+// A file the run's standard input is open on, by any of its names, is
+// never replaced: a new file renamed over it would take the stream's file
+// away (standard output and error, the same check, are the end-to-end
+// tests').
+TEST(PosixReportFile, RefusesAFileOfTheRunsStreams) {
+  Board board;
+  writeFile(board.dir.file("keys.txt"), "N\n\n");
+  const int saved = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  const int keys = ::open(board.dir.file("keys.txt").c_str(), O_RDONLY);
+  ASSERT_GE(keys, 0);
+  ASSERT_EQ(::dup2(keys, STDIN_FILENO), STDIN_FILENO);
+  ::close(keys);
+  for (const std::string& path :
+       {board.dir.file("keys.txt"), std::string("/dev/stdin"), std::string("/dev/fd/0"),
+        std::string("/proc/self/fd/0")}) {
+    SCOPED_TRACE(path);
+    const std::optional<std::string> refused = reportFileRefusal(path, board.checks);
+    EXPECT_EQ(refused,
+              "is the run's standard input, which it would replace; give - for standard output");
+    EXPECT_EQ(writeReportFile(path, "csv", board.checks), refused) << "checked again";
+  }
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  EXPECT_EQ(readFile(board.dir.file("keys.txt")), "N\n\n");
+  EXPECT_EQ(reportFileRefusal(board.dir.file("keys.txt"), board.checks), std::nullopt)
+      << "an ordinary file once no stream is open on it";
+}
+
+// A name as long as the directory takes: its temporary name is cut to fit,
+// so the file is written; a name longer than that is refused at the check
+// before the run, as the system refuses it.
+TEST(PosixReportFile, NamesAsLongAsTheDirectoryTakes) {
+  Board board;
+  const long longest = ::pathconf(board.dir.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  const std::string longName(static_cast<std::size_t>(longest), 'B');
+  EXPECT_EQ(reportFileRefusal(board.dir.file(longName), board.checks), std::nullopt);
+  for (const TemporaryFile temporary : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+    SCOPED_TRACE(temporary == TemporaryFile::Unnamed ? "unnamed" : "named");
+    EXPECT_EQ(writeReportFile(board.dir.file(longName), "long", board.checks, temporary),
+              std::nullopt);
+    EXPECT_EQ(readFile(board.dir.file(longName)), "long");
+    EXPECT_EQ(board.names(), (std::vector<std::string>{longName, "LPT1", "USERS"}));
+  }
+  EXPECT_EQ(reportFileRefusal(board.dir.file(longName + "B"), board.checks),
+            std::string(std::strerror(ENAMETOOLONG)));
+}
+
+// A signal that ends the program in the middle of the write (here the
+// SIGXFSZ of a file size limit, at the very write, in a child) leaves the
+// old file and nothing beside it, by either kind of temporary file.
+TEST(PosixReportFile, ASignalDuringTheWriteLeavesNoTemporaryFile) {
+  for (const TemporaryFile temporary : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+    SCOPED_TRACE(temporary == TemporaryFile::Unnamed ? "unnamed" : "named");
+    Board board;
+    writeFile(board.dir.file("BLT1"), "the old bulletin");
+    const std::vector<std::string> before = board.names();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_DFL);
+      struct rlimit small {};
+      ::getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 100;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      static_cast<void>(
+          writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.checks, temporary));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(readFile(board.dir.file("BLT1")), "the old bulletin");
+    EXPECT_EQ(board.names(), before);
+  }
+}
+
 // A write that fails half way (here a file size limit, EFBIG; a full disk
 // is the same path) leaves the old file byte for byte and no temporary.
 TEST(PosixReportFile, AFailedWriteLeavesTheOldFile) {
@@ -153,14 +264,16 @@ TEST(PosixReportFile, AFailedWriteLeavesTheOldFile) {
   small.rlim_cur = 100;
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::optional<std::string> failure =
-      writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.checks);
+  for (const TemporaryFile temporary : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
+    SCOPED_TRACE(temporary == TemporaryFile::Unnamed ? "unnamed" : "named");
+    const std::optional<std::string> failure =
+        writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.checks, temporary);
+    EXPECT_EQ(failure, std::string(std::strerror(EFBIG)));
+    EXPECT_EQ(readFile(board.dir.file("BLT1")), "the old bulletin");
+    EXPECT_EQ(board.names(), before);
+  }
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
-
-  EXPECT_EQ(failure, std::string(std::strerror(EFBIG)));
-  EXPECT_EQ(readFile(board.dir.file("BLT1")), "the old bulletin");
-  EXPECT_EQ(board.names(), before);
 }
 
 }  // namespace
