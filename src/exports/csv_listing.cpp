@@ -36,6 +36,14 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
+std::string csvTextField(std::string_view text) {
+  constexpr std::string_view formulaStarts = "=+-@\t\r";
+  if (!text.empty() && formulaStarts.find(text.front()) != std::string_view::npos) {
+    return csvField("'" + std::string(text));
+  }
+  return csvField(text);
+}
+
 std::string csvListing(const ReportListing& listing) {
   std::string text =
       "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,timesOn";
@@ -49,7 +57,7 @@ std::string csvListing(const ReportListing& listing) {
   for (const ListedCaller& caller : listing.callers) {
     text += std::to_string(caller.recordNumber);
     text += ',';
-    text += csvField(callerNameUtf8(caller.userName));
+    text += csvTextField(callerNameUtf8(caller.userName));
     text += ',';
     text += std::to_string(caller.securityLevel);
     text += ',';

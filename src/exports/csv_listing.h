@@ -22,4 +22,10 @@ std::string csvListing(const ReportListing& listing);
 // reader must not trim it), as it is otherwise.
 std::string csvField(std::string_view text);
 
+// A field of text that a caller chose (a name) as csvField writes it, behind
+// a single quote when it starts with what a spreadsheet reads as the start
+// of a formula ("=", "+", "-", "@", a tab or a carriage return): a name such
+// as "=HYPERLINK(...)" is then shown as text, never run.
+std::string csvTextField(std::string_view text);
+
 }  // namespace quotaman

@@ -89,6 +89,36 @@ TEST(CsvListing, Fields) {
   }
 }
 
+// A name a spreadsheet would read as a formula is text behind a quote; any
+// other, a quote or a formula's sign inside it included, is as it is.
+TEST(CsvListing, NamesThatWouldBeFormulas) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"equals", "=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"a command", "=CMD|'/C CALC'!A0", "'=CMD|'/C CALC'!A0"},
+      {"plus", "+1+2", "'+1+2"},
+      {"minus", "-2+3", "'-2+3"},
+      {"at", "@SUM(A1)", "'@SUM(A1)"},
+      {"tab", "\tTAB", "'\tTAB"},
+      {"carriage return", "\rX", "\"'\rX\""},
+      {"a sign inside", "DORA = HEMLOCK-SMITH", "DORA = HEMLOCK-SMITH"},
+      {"a quote first", "'QUOTED", "'QUOTED"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(csvTextField(c.text), c.field);
+  }
+  const ReportListing listing = listingOf({{7, {"@HANGUP@", 10, 1, 0, 45}}});
+  EXPECT_EQ(csvListing(listing),
+            "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio\r\n"
+            "7,'@HANGUP@,10,0,45,45,45\r\n");
+}
+
 TEST(CsvListing, GoldenRows) {
   const ReportListing listing = listingOf({
       {3, {"MAGDA FIZZLEWICK", 10, 12, 0, 45}},

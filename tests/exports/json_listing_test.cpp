@@ -64,11 +64,12 @@ TEST(JsonListing, CallersAsPrinted) {
       {7, {std::string("\x82MILE \x07\xDB") + std::string(10, '\0'), 20, 1, 2, 31}},
       {21, {"WILBUR", 30, 5, 0, 150}},
       {22, {"NEGATIVE NED", 30, 5, 1, -10}},
+      {23, {"=CMD|'/C CALC'!A0", 10, 1, 0, 45}},
   });
   const std::string text = jsonListing(listing, sampleTime());
   EXPECT_TRUE(text.ends_with("}\n"));
   const json callers = json::parse(text)["callers"];
-  ASSERT_EQ(callers.size(), 4U);
+  ASSERT_EQ(callers.size(), 5U);
   struct Expected {
     int recordNumber;
     std::string userName;
@@ -80,6 +81,7 @@ TEST(JsonListing, CallersAsPrinted) {
       {7, "éMILE •█", "15", 15},
       {21, "WILBUR", "%150 ", 150},
       {22, "NEGATIVE NED", "%-10 ", -10},
+      {23, "=CMD|'/C CALC'!A0", "45", 45},  // exact: no spreadsheet reads JSON
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
