@@ -50,12 +50,20 @@ std::string pcBoardColour(std::uint8_t attribute) {
 }
 
 // The board reads "@X" and two hex digits, and "@" + a word + "@" as a
-// macro, wherever they stand. An "@" of a caller's name is followed by the
-// line's own colour code, which changes nothing on the screen and leaves no
-// "@" that could begin a code or a macro.
-std::string pcBoardText(std::string_view text, const std::string& colour) {
+// macro (@CLS@, @PAUSE@, @HANGUP@, @POS:70@), wherever they stand and in
+// every form, since it shows them all through one display-file reader. In
+// the colour forms an "@" of a caller's name is followed by the line's own
+// colour, which changes nothing on the screen and leaves no "@" that could
+// begin a code or a macro; the plain form has no code that shows nothing,
+// and shows the "@" as the PC's small "a" (0xA6), one column as the "@".
+std::string withAtSignsDefused(std::string_view text, const std::string& colour) {
+  constexpr char plainAtSign = '\xA6';
   std::string out;
   for (const char c : text) {
+    if (c == '@' && colour.empty()) {
+      out += plainAtSign;
+      continue;
+    }
     out += c;
     if (c == '@') {
       out += colour;
@@ -255,14 +263,19 @@ std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat
     switch (format) {
       case BulletinFormat::PcBoard: {
         const std::string colour = pcBoardColour(line.attribute);
-        bytes += colour + pcBoardText(text, colour) + padding;
+        bytes += colour + withAtSignsDefused(text, colour) + padding;
         break;
       }
-      case BulletinFormat::Ansi:
-        bytes += ansiColour(line.attribute) + text + padding;
+      case BulletinFormat::Ansi: {
+        const std::string colour = ansiColour(line.attribute);
+        bytes += colour + withAtSignsDefused(text, colour) + padding;
         break;
+      }
       case BulletinFormat::Plain:
+        bytes += withAtSignsDefused(text, {});
+        break;
       case BulletinFormat::Html:
+        // The page is made by bulletinPage; a browser reads no @ codes.
         bytes += text;
         break;
     }

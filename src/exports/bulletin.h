@@ -10,6 +10,11 @@
 //   Plain    the text alone.
 //   Html     a web page of the same lines (bulletin_page.h).
 //
+// The board shows each of its forms through its one display-file reader,
+// which takes "@X" codes and "@...@" macros anywhere; no "@" of the list's
+// lines (a caller's name) begins one: the colour forms follow it by the
+// line's own colour, the plain form shows it as the PC's small "a" (0xA6).
+//
 // The lines: a title saying what the list is, its settings line with the
 // date and time, the column header, one detail line per caller as the
 // report prints it (a number in full where the report prints its overflow

@@ -179,12 +179,31 @@ TEST(Bulletin, EveryFormIsSafeForACallersTerminal) {
   }
 }
 
-// PCBoard reads "@X" codes and "@...@" macros anywhere: an "@" of a name is
-// followed by the line's own colour, so the name's text shows as stored.
-TEST(Bulletin, PcBoardAtSignsOfNamesStayText) {
-  const std::vector<BulletinLine> lines = {{0x1E, "A@X4FB@USER@"}};
-  const std::string bytes = bulletinBytes(lines, BulletinFormat::PcBoard);
-  EXPECT_EQ(bytes, "@X1EA@@X1EX4FB@@X1EUSER@@X1E" + std::string(67, ' ') + "\r\n@X07");
+// A board shows every form through its one display-file reader, which
+// reads "@X" codes and "@...@" macros (@CLS@, @PAUSE@, @HANGUP@, @POS:70@)
+// anywhere: no "@" of a name may begin one. The colour forms follow it by
+// the line's own colour, so the name shows as stored; the plain form has
+// no code to do that with and shows it as the PC's small "a" (0xA6).
+TEST(Bulletin, AtSignsOfNamesBeginNoCodeInAnyForm) {
+  const std::vector<BulletinLine> lines = {{0x1E, "A@X4FB@HANGUP@@POS:70@"}};
+  struct Case {
+    const char* name;
+    BulletinFormat format;
+    std::string bytes;
+  };
+  const std::string ansi = "\x1B[0;1;33;44m";
+  const std::vector<Case> cases = {
+      {"PCBoard", BulletinFormat::PcBoard,
+       "@X1EA@@X1EX4FB@@X1EHANGUP@@X1E@@X1EPOS:70@@X1E" + std::string(57, ' ') + "\r\n@X07"},
+      {"ANSI", BulletinFormat::Ansi,
+       ansi + "A@" + ansi + "X4FB@" + ansi + "HANGUP@" + ansi + "@" + ansi + "POS:70@" + ansi +
+           std::string(57, ' ') + "\r\n\x1B[0m"},
+      {"plain", BulletinFormat::Plain, "A\xA6X4FB\xA6HANGUP\xA6\xA6POS:70\xA6\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bulletinBytes(lines, c.format), c.bytes);
+  }
 }
 
 // The title says what the list is, for each report and limit, or is the
