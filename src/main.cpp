@@ -291,12 +291,21 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
 
+  // A file on standard output whose reader went away (| head -c 10) ends
+  // the program as the plain text in its place would: by SIGPIPE, once the
+  // run is over, without a word.
+  bool fileReaderGone = false;
   quotaman::ReportFiles reportFiles(
       files, clock,
-      [&fileChecks](const quotaman::ReportFileRequest& file,
-                    std::string_view bytes) -> std::optional<std::string> {
+      [&fileChecks, &fileReaderGone, readerGoneEnds](
+          const quotaman::ReportFileRequest& file,
+          std::string_view bytes) -> std::optional<std::string> {
         if (file.toStandardOutput()) {
           if (quotaman::writeAll(STDOUT_FILENO, bytes)) {
+            return std::nullopt;
+          }
+          if (errno == EPIPE && readerGoneEnds) {
+            fileReaderGone = true;
             return std::nullopt;
           }
           return std::string(std::strerror(errno));
@@ -308,6 +317,9 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   Ending ending = runUntilItEnds(console, usersFile, session,
                                  files.empty() ? nullptr : &reportFiles, readerGoneEnds, exemption);
   printer.setBeforeWait({});
+  if (fileReaderGone) {
+    return {exitFailed, {}, SIGPIPE};
+  }
   return ending;
 }
 

@@ -66,5 +66,24 @@ status=0
 e2e_assert_eq "$status" 141 "exit status under | head -3"
 e2e_assert_eq "$(cat "$E2E_TMP/head.err")" "" "nothing on standard error under | head -3"
 e2e_assert_eq "$(wc -l <"$head_board/head.out")" 3 "head had its three lines"
+
+# ---- --csv - | true: the CSV's reader is gone before the CSV comes; the
+# same quiet end by SIGPIPE. Started with SIGPIPE ignored, the program says
+# the failed write instead, in one line, with status 1.
+pipe_run() {  # board err shell-prelude
+  local status=0
+  (cd "$1" && env -i SDL_AUDIODRIVER=dummy setsid -w timeout 60 bash -c \
+    "$3"'; "$0" "$@" </dev/null | true; exit "${PIPESTATUS[0]}"' \
+    "$QUOTAMAN_BINARY" "${answers[@]}" --output screen --yes --report 1 --csv - 2>"$2") ||
+    status=$?
+  echo "$status"
+}
+status=$(pipe_run "$head_board" "$E2E_TMP/csv-gone.err" ":")
+e2e_assert_eq "$status" 141 "exit status of --csv - | true"
+e2e_assert_eq "$(cat "$E2E_TMP/csv-gone.err")" "" "nothing on standard error under --csv - | true"
+status=$(pipe_run "$head_board" "$E2E_TMP/csv-ignored.err" "trap '' PIPE")
+e2e_assert_eq "$status" 1 "exit status of --csv - | true with SIGPIPE ignored"
+e2e_assert_eq "$(cat "$E2E_TMP/csv-ignored.err")" "quotaman: csv standard output: Broken pipe" \
+  "the failed write's line with SIGPIPE ignored"
 e2e_assert_users_unchanged
 echo "unattended runs: all checks passed"
