@@ -339,10 +339,14 @@ void Console::endOnBreak() {
 }
 
 // The keys ran out: the run ends as Ctrl-Break ends it, the screen and the
-// printer exactly as they are, but it is not a finished one.
+// printer exactly as they are, but it is not a finished one, unless all its
+// output was whole already.
 void Console::endOnInputEnd(std::string waitName) {
   ports_.keyboard.discardTypeAhead();
   finishOutput();
+  if (outputWhole_) {
+    throw ProgramEnd{exitCompleted};
+  }
   throw ProgramEnd{exitFailed, {}, std::move(waitName)};
 }
 

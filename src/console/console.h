@@ -103,6 +103,10 @@ class Console {
   // question mark, without the blanks at its ends.
   std::string inputText(std::string_view prompt, PromptForm form, std::string_view waitName = {});
   float inputNumber(std::string_view prompt, PromptForm form);
+  // Every output of the run is whole from here on (no more report lines,
+  // no printer to come): keys from a file or pipe that run out at a later
+  // wait end the run as a complete one, with status 0 and no wait named.
+  void outputIsWhole() { outputWhole_ = true; }
 
   // ---- Ends --------------------------------------------------------------
   // Sends what the printer still has to get, plays out the queued tones,
@@ -148,6 +152,7 @@ class Console {
   // what is held back is sent before the clock is read, so that a slow
   // printer's header shows the time it is printed at.
   bool printerHasWaited_ = false;
+  bool outputWhole_ = false;
 };
 
 // While one lives, the screen items are the report's own lines (its page

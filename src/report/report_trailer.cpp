@@ -33,6 +33,11 @@ void ReportTrailer(const ReportOutput& output, float recordsScanned) {
       printCountLine(console, OutputDevice::Screen, recordsScanned);
     }
     console.endLine(OutputDevice::Screen);
+    // With the screen alone the report is whole once its count line is
+    // out; the printer's count line and paper feed are still to come.
+    if (!mode.printerInUse()) {
+      console.outputIsWhole();
+    }
     // Any text typed before ENTER is accepted and ignored.
     console.inputText(trailerPrompt, PromptForm::Question);
   }

@@ -345,7 +345,9 @@ TEST(RunDriver, CtrlBreakDuringTheScanEndsAtTheNextItem) {
 // Keys from a file that run out at each kind of wait: the run ends exactly
 // as Ctrl-Break pressed at that wait ends it (the same screen, printer bytes
 // and tones), but with the failed-run status and the wait named, since
-// nobody stopped it and the report is not complete.
+// nobody stopped it and the report is not complete. The one wait that comes
+// after every output is whole, the trailer's of a run to the screen alone,
+// is the end of a complete run: status 0, no wait named.
 TEST(RunDriver, TheEndOfTheKeysAtEachWaitEndsTheRunUnfinished) {
   // 35 violators: three screen pages of 15, 15 and 5.
   const std::vector<UserFields> callers(35, UserFields{"VICTOR VIOLATOR", 10, 1, 1, 50});
@@ -353,8 +355,10 @@ TEST(RunDriver, TheEndOfTheKeysAtEachWaitEndsTheRunUnfinished) {
     const char* name;
     std::vector<std::string> lines;  // typed before the keys end
     std::string waitName;
+    int exitStatus = exitFailed;
   };
   const std::vector<std::string> dialog = {"N", "", "10", "10", "20", "B", "Y", "1"};
+  const std::vector<std::string> screenAlone = {"N", "", "10", "10", "20", "S", "Y", "1"};
   const auto first = [&](std::size_t count) {
     return std::vector<std::string>(dialog.begin(), dialog.begin() + static_cast<long>(count));
   };
@@ -380,6 +384,9 @@ TEST(RunDriver, TheEndOfTheKeysAtEachWaitEndsTheRunUnfinished) {
       {"the prompt for page 2", first(8), "Press ENTER for page no. 2"},
       {"the prompt for page 3", then(first(8), {""}), "Press ENTER for page no. 3"},
       {"the trailer", then(first(8), {"", ""}), "press ENTER to continue?"},
+      {"the prompt for page 3, the screen alone", then(screenAlone, {""}),
+       "Press ENTER for page no. 3"},
+      {"the trailer, the screen alone", then(screenAlone, {"", ""}), "", exitCompleted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,7 +406,7 @@ TEST(RunDriver, TheEndOfTheKeysAtEachWaitEndsTheRunUnfinished) {
     }
     ASSERT_TRUE(cutEnd.has_value()) << "the run ended";
     EXPECT_FALSE(cut.board.isOpen());
-    EXPECT_EQ(cutEnd->exitStatus, exitFailed);
+    EXPECT_EQ(cutEnd->exitStatus, c.exitStatus);
     EXPECT_EQ(cutEnd->inputEndedAt, c.waitName);
     EXPECT_EQ(cutEnd->failure, "");
     EXPECT_EQ(stopped.runToEnd(), exitCompleted) << "Ctrl-Break at the same wait";
