@@ -101,7 +101,6 @@ std::vector<Key> play(const std::vector<Step>& steps, std::size_t piece) {
     } else {
       FUZZ_CHECK(key.character == 0, "kind %d with character %d", static_cast<int>(key.kind),
                  key.character);
-      FUZZ_CHECK(key.kind != KeyKind::Break, "the decoder made a Break");
     }
   }
   return keys;
@@ -123,6 +122,8 @@ std::vector<Key> plainKeys(const std::vector<Step>& steps) {
         keys.push_back(Key{KeyKind::Enter, 0});
       } else if (b == 0x7F || b == 0x08) {
         keys.push_back(Key{KeyKind::Backspace, 0});
+      } else if (b == 0x03) {
+        keys.push_back(Key{KeyKind::Break, 0});
       } else {
         keys.push_back(Key{KeyKind::Other, 0});
       }

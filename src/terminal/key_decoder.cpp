@@ -7,6 +7,7 @@ namespace quotaman {
 
 namespace {
 
+constexpr unsigned char ctrlCByte = 0x03;
 constexpr unsigned char backspaceByte = 0x08;
 constexpr unsigned char lineFeedByte = 0x0A;
 constexpr unsigned char carriageReturnByte = 0x0D;
@@ -273,6 +274,12 @@ void KeyDecoder::decodeGround(unsigned char byte) {
   } else if (byte == escapeByte) {
     state_ = State::Escape;
     waitedMs_ = 0;
+  } else if (byte == ctrlCByte) {
+    // Ctrl-C is the PC's Ctrl-Break, in a file or pipe of keys as typed:
+    // at its place among the keys, after those before it have answered
+    // their waits. (A terminal's comes as a signal or is taken before the
+    // decoder, at once.)
+    emit(KeyKind::Break);
   } else {
     // Tab, NUL, the other control bytes and 128 to 255 (also each byte of
     // a UTF-8 character) are keys the line editor ignores.

@@ -4,6 +4,9 @@
 // byte of a key's escape sequence, and from Alt held with a key (ESC and the
 // key's byte, sent together). It owns no file and reads no clock.
 //
+// Ctrl-C (0x03) is Ctrl-Break, a key in its place among the others: a file
+// or pipe of keys has no other way to press it.
+//
 // A terminal's answer to a question about its cursor (ESC [ row ; column R,
 // the answer to ESC [ 6 n) comes in among the keys; it is never a key, and
 // is kept aside for takeCursorReport. The keys before and after it keep

@@ -67,6 +67,19 @@ e2e_assert_eq "$status" 141 "exit status under | head -3"
 e2e_assert_eq "$(cat "$E2E_TMP/head.err")" "" "nothing on standard error under | head -3"
 e2e_assert_eq "$(wc -l <"$head_board/head.out")" 3 "head had its three lines"
 
+# ---- A Ctrl-C byte among piped keys is Ctrl-Break where it stands: the
+# keys before it answer their questions, the run stops at the ratio limit's
+# as Ctrl-Break stops it (status 0, nothing said) and never reaches USERS.
+break_board=$(e2e_sample_board)
+status=0
+(cd "$break_board" && printf 'N\n\n1\003\n10\n20\nS\nY\n1\n' |
+  env -i SDL_AUDIODRIVER=dummy setsid -w timeout 60 "$QUOTAMAN_BINARY" \
+    >"$E2E_TMP/break.out" 2>"$E2E_TMP/break.err") || status=$?
+e2e_assert_eq "$status" 0 "exit status of piped keys with a Ctrl-C byte"
+e2e_assert_eq "$(cat "$E2E_TMP/break.err")" "" "nothing on standard error after the Ctrl-C byte"
+e2e_assert_eq "$(grep -v '^$' "$E2E_TMP/break.out" | tail -1)" \
+  "example:  entering a 10 trasnlates to a 10:1 ratio ? 1" "the text ends at the ratio typed"
+
 # ---- --csv - | true: the CSV's reader is gone before the CSV comes; the
 # same quiet end by SIGPIPE. Started with SIGPIPE ignored, the program says
 # the failed write instead, in one line, with status 1.

@@ -126,11 +126,14 @@ TEST_F(PipeKeyboard, DiscardDropsTheKeysTypedAhead) {
   EXPECT_EQ(waitKeys(2), (std::vector<Key>{chr('z'), inputEnd}));
 }
 
-TEST_F(PipeKeyboard, ControlBytesFromAFileAreKeysLikeAnyOther) {
-  type("\x03\x1a\x1cz");
+// A file's bytes are the keys typed: Ctrl-C is Ctrl-Break there too, at its
+// place among the keys (those before it answer their waits first); Ctrl-Z
+// and Ctrl-\ suspend and quit only from a terminal.
+TEST_F(PipeKeyboard, ACtrlCByteFromAFileIsCtrlBreakInItsPlace) {
+  type("ab\x03\x1a\x1cz");
   endInput();
-  EXPECT_EQ(waitKeys(4), (std::vector<Key>{other, other, other, chr('z')}));
-  EXPECT_FALSE(notes_.breakNoted()) << "a Ctrl-C byte in a file is no Ctrl-Break";
+  EXPECT_EQ(waitKeys(6), (std::vector<Key>{chr('a'), chr('b'), breakKey, other, other, chr('z')}));
+  EXPECT_FALSE(notes_.breakNoted()) << "a key in its place, not a note that jumps the queue";
 }
 
 TEST_F(PipeKeyboard, BreakIsWatchedOnTheSelfPipeAlone) {
