@@ -261,12 +261,11 @@ int writeUnnamed(int directoryFd, const Target& target, std::string_view bytes) 
     error = EEXIST;
     for (int attempt = 0; attempt < nameAttempts && error == EEXIST; ++attempt) {
       temporary = temporaryName(directoryFd, target.name);
-      error = ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(),
-                       AT_SYMLINK_FOLLOW) == 0
-                  ? 0
-                  : errno;
-      if (error == ENOENT &&
-          ::linkat(fd, "", directoryFd, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+      error =
+          ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0
+              ? 0
+              : errno;
+      if (error == ENOENT && ::linkat(fd, "", directoryFd, temporary.c_str(), AT_EMPTY_PATH) == 0) {
         error = 0;  // no /proc, but the right to link a descriptor (root)
       }
     }
@@ -336,7 +335,8 @@ std::string reportFileTarget(const std::string& path) {
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
-                                           const ReportFileChecks& checks, TemporaryFile temporary) {
+                                           const ReportFileChecks& checks,
+                                           TemporaryFile temporary) {
   Target target;
   if (auto why = refusal(path, checks, target)) {
     return why;

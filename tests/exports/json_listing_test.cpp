@@ -81,7 +81,8 @@ TEST(JsonListing, CallersAsPrinted) {
       {7, "éMILE •█", "15", 15},
       {21, "WILBUR", "%150 ", 150},
       {22, "NEGATIVE NED", "%-10 ", -10},
-      {23, "=CMD|'/C CALC'!A0", "45", 45},  // exact: no spreadsheet reads JSON
+      // Exact: no spreadsheet reads the JSON.
+      {23, "=CMD|'/C CALC'!A0", "45", 45},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);

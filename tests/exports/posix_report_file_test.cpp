@@ -4,9 +4,9 @@
 #include "exports/posix_report_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,9 +186,8 @@ TEST(PosixReportFile, RefusesAFileOfTheRunsStreams) {
   ASSERT_GE(keys, 0);
   ASSERT_EQ(::dup2(keys, STDIN_FILENO), STDIN_FILENO);
   ::close(keys);
-  for (const std::string& path :
-       {board.dir.file("keys.txt"), std::string("/dev/stdin"), std::string("/dev/fd/0"),
-        std::string("/proc/self/fd/0")}) {
+  for (const std::string& path : {board.dir.file("keys.txt"), std::string("/dev/stdin"),
+                                  std::string("/dev/fd/0"), std::string("/proc/self/fd/0")}) {
     SCOPED_TRACE(path);
     const std::optional<std::string> refused = reportFileRefusal(path, board.checks);
     EXPECT_EQ(refused,

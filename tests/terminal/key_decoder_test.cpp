@@ -130,7 +130,8 @@ TEST(KeyDecoder, BytesAndPausesBecomeKeys) {
       {"NUL", {bytes(std::string(1, '\0'))}, {other}},
       // Ctrl-C: Ctrl-Break, in its place among the keys
       {"Ctrl-C byte from a file", {bytes("\x03")}, {breakKey}},
-      {"Ctrl-C after keys and before more", {bytes("1\x03\n2")},
+      {"Ctrl-C after keys and before more",
+       {bytes("1\x03\n2")},
        {chr('1'), breakKey, enter, chr('2')}},
       {"ESC then Ctrl-C at once: Esc and Ctrl-Break", {bytes("\x1b\x03")}, {escape, breakKey}},
       {"other controls", {bytes("\x01\x1f")}, {other, other}},
