@@ -32,6 +32,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,6 +157,9 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
     // The display keeps the failure; it is said below.
   } catch (const quotaman::KeyInputFailure& keys) {
     inputErrno = keys.errorNumber;
+  } catch (const std::bad_alloc&) {
+    session.end(console.screen());
+    return {exitFailed, "\n" + programLine(std::strerror(ENOMEM))};
   } catch (const std::exception& unexpected) {
     session.end(console.screen());
     return {exitFailed, "\n" + programLine(unexpected.what())};
@@ -404,6 +408,8 @@ Ending programEnding(int argc, char** argv) {
   } catch (const quotaman::KeyInputFailure& keys) {
     // Met before the run (a key read while the terminal was measured).
     return {exitFailed, inputFailure(keys.errorNumber)};
+  } catch (const std::bad_alloc&) {
+    return cannotStart(std::strerror(ENOMEM));
   } catch (const std::exception& failure) {
     // The run itself reports its failures; this is a start that failed.
     return cannotStart(failure.what());
@@ -412,12 +418,50 @@ Ending programEnding(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// Memory held back from the start for the moment memory runs out: the
+// allocation that fails frees it and throws std::bad_alloc, which then has
+// room to be thrown (the C++ run time takes its exception from the same
+// heap), and the ending room to put the terminal back and say why in one
+// line. Without it a start at the edge of an address-space limit (prlimit
+// --as) ends in std::terminate and SIGABRT, the terminal left as it was.
+constexpr std::size_t memoryReserveBytes = 16 * 1024;
+void* memoryReserve = nullptr;
+
+void onMemoryShort() {
+  std::free(memoryReserve);
+  memoryReserve = nullptr;
+  throw std::bad_alloc();
+}
+
+// Not even the reserve: nothing can be built, the line is written as it is.
+int cannotStartWithoutMemory() {
+  static constexpr std::string_view line = "quotaman: cannot start: Cannot allocate memory\n";
+  if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+    // Nothing is left to tell it with.
+  }
+  return exitFailed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  memoryReserve = std::malloc(memoryReserveBytes);
+  if (memoryReserve == nullptr) {
+    return cannotStartWithoutMemory();
+  }
+  std::set_new_handler(onMemoryShort);
   // A file that may grow no further (ulimit -f) then fails the write with
   // EFBIG, which the printer reports as out of paper and standard error
   // drops, instead of the signal ending the program at whatever write it
   // is, the last line of an ending on standard error included. For the
   // whole run: the terminal's handlers come and go, this stays.
   std::signal(SIGXFSZ, SIG_IGN);
-  return end(programEnding(argc, argv));
+  try {
+    return end(programEnding(argc, argv));
+  } catch (const std::bad_alloc&) {
+    // Before the run (the arguments read); the run's own are caught there.
+    return end(cannotStart(std::strerror(ENOMEM)));
+  }
 }
