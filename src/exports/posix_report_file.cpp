@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -186,19 +187,26 @@ class EndingSignalsHeld {
   sigset_t saved_{};
 };
 
-// ".NAME.XXXXXX", six random letters and digits after a dot name beside
-// FILE, which a board's listing of its files skips; NAME cut short where
-// the whole would be longer than the directory's longest name.
-std::string temporaryName(int directoryFd, const std::string& name) {
+// The path of ".NAME.XXXXXX" in FILE's directory: six random letters and
+// digits after a dot name, which a board's listing of its files skips; NAME
+// cut short where the name would be longer than the directory's longest,
+// or the path than the longest path.
+std::string temporaryPath(const Target& target) {
   constexpr std::string_view letters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr std::size_t added = 8;  // the two dots and the six letters
-  long longest = ::fpathconf(directoryFd, _PC_NAME_MAX);
+  long longest = ::pathconf(target.directory.c_str(), _PC_NAME_MAX);
   if (longest <= 0) {
     longest = NAME_MAX;
   }
-  const auto room = static_cast<std::size_t>(longest);
-  std::string temporary = "." + name.substr(0, room > added ? room - added : 0) + ".";
+  std::string temporary = target.directory;
+  if (!temporary.ends_with('/')) {
+    temporary += '/';
+  }
+  const std::size_t pathRoom =
+      temporary.size() < PATH_MAX - 1 ? PATH_MAX - 1 - temporary.size() : 0;
+  const std::size_t room = std::min(static_cast<std::size_t>(longest), pathRoom);
+  temporary += "." + target.name.substr(0, room > added ? room - added : 0) + ".";
   std::array<unsigned char, 6> random{};
   if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
       static_cast<ssize_t>(random.size())) {
@@ -248,8 +256,8 @@ int fill(int fd, const Target& target, std::string_view bytes) {
 // the ending signals held back. ENOTSUP when the file system or the system
 // cannot do it (no O_TMPFILE, no /proc to link it by): then no byte was
 // written where anyone sees it.
-int writeUnnamed(int directoryFd, const Target& target, std::string_view bytes) {
-  const int fd = ::openat(directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+int writeUnnamed(const Target& target, std::string_view bytes) {
+  const int fd = ::open(target.directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     return errno == EOPNOTSUPP || errno == EISDIR ? ENOTSUP : errno;
   }
@@ -260,19 +268,17 @@ int writeUnnamed(int directoryFd, const Target& target, std::string_view bytes) 
     std::string temporary;
     error = EEXIST;
     for (int attempt = 0; attempt < nameAttempts && error == EEXIST; ++attempt) {
-      temporary = temporaryName(directoryFd, target.name);
-      error =
-          ::linkat(AT_FDCWD, self.c_str(), directoryFd, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0
-              ? 0
-              : errno;
-      if (error == ENOENT && ::linkat(fd, "", directoryFd, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+      temporary = temporaryPath(target);
+      error = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0
+                  ? 0
+                  : errno;
+      if (error == ENOENT && ::linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {
         error = 0;  // no /proc, but the right to link a descriptor (root)
       }
     }
-    if (error == 0 &&
-        ::renameat(directoryFd, temporary.c_str(), directoryFd, target.name.c_str()) != 0) {
+    if (error == 0 && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
       error = errno;
-      ::unlinkat(directoryFd, temporary.c_str(), 0);
+      ::unlink(temporary.c_str());
     } else if (error == ENOENT || error == EPERM || error == EXDEV) {
       error = ENOTSUP;
     }
@@ -285,13 +291,13 @@ int writeUnnamed(int directoryFd, const Target& target, std::string_view bytes) 
 
 // The file written under its temporary name from the start, with the
 // ending signals held back until it is renamed into place or removed.
-int writeNamed(int directoryFd, const Target& target, std::string_view bytes) {
+int writeNamed(const Target& target, std::string_view bytes) {
   const EndingSignalsHeld held;
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < nameAttempts && fd < 0; ++attempt) {
-    temporary = temporaryName(directoryFd, target.name);
-    fd = ::openat(directoryFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    temporary = temporaryPath(target);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {
       return errno;
     }
@@ -303,12 +309,11 @@ int writeNamed(int directoryFd, const Target& target, std::string_view bytes) {
   if (::close(fd) != 0 && error == 0) {
     error = errno;
   }
-  if (error == 0 &&
-      ::renameat(directoryFd, temporary.c_str(), directoryFd, target.name.c_str()) != 0) {
+  if (error == 0 && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
     error = errno;
   }
   if (error != 0) {
-    ::unlinkat(directoryFd, temporary.c_str(), 0);
+    ::unlink(temporary.c_str());
   }
   return error;
 }
@@ -341,20 +346,15 @@ std::optional<std::string> writeReportFile(const std::string& path, std::string_
   if (auto why = refusal(path, checks, target)) {
     return why;
   }
-  // The directory by a descriptor: the temporary file and the rename are
-  // made relative to it, so that no path grows longer than FILE's own.
-  const int directoryFd = ::open(target.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directoryFd < 0) {
-    return std::string(std::strerror(errno));
-  }
+  // One descriptor at a time, the file's own, as the run's count of them
+  // has it.
   int error = ENOTSUP;
   if (temporary == TemporaryFile::Unnamed) {
-    error = writeUnnamed(directoryFd, target, bytes);
+    error = writeUnnamed(target, bytes);
   }
   if (error == ENOTSUP) {
-    error = writeNamed(directoryFd, target, bytes);
+    error = writeNamed(target, bytes);
   }
-  ::close(directoryFd);
   if (error != 0) {
     return std::string(std::strerror(error));
   }

@@ -1,8 +1,8 @@
 // A file of the report written beside it (a bulletin, a CSV or JSON file):
 // checked before the run starts, written whole once the scan has ended.
 // Operating-system adapter: POSIX lstat, stat, fstat, realpath, access,
-// open, openat (O_TMPFILE where the file system has it), fchmod, fchown,
-// write, fsync, linkat, renameat, unlinkat and pthread_sigmask; Linux
+// pathconf, open (O_TMPFILE where the file system has it), fchmod, fchown,
+// write, fsync, linkat, rename, unlink and pthread_sigmask; Linux
 // getrandom.
 //
 // The file is written beside FILE, without a name where the file system
