@@ -39,7 +39,9 @@ std::string csvField(std::string_view text) {
 std::string csvTextField(std::string_view text) {
   constexpr std::string_view formulaStarts = "=+-@\t\r";
   if (!text.empty() && formulaStarts.find(text.front()) != std::string_view::npos) {
-    return csvField("'" + std::string(text));
+    std::string guarded(1, '\'');
+    guarded += text;
+    return csvField(guarded);
   }
   return csvField(text);
 }

@@ -206,7 +206,9 @@ std::string temporaryPath(const Target& target) {
   const std::size_t pathRoom =
       temporary.size() < PATH_MAX - 1 ? PATH_MAX - 1 - temporary.size() : 0;
   const std::size_t room = std::min(static_cast<std::size_t>(longest), pathRoom);
-  temporary += "." + target.name.substr(0, room > added ? room - added : 0) + ".";
+  temporary += '.';
+  temporary += target.name.substr(0, room > added ? room - added : 0);
+  temporary += '.';
   std::array<unsigned char, 6> random{};
   if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
       static_cast<ssize_t>(random.size())) {
