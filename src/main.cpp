@@ -14,7 +14,7 @@
 //   speaker  -> USERS     never opened onto the run's files, nor with the
 //                         descriptors the run still needs
 //   run      -> files     the report's files written when the scan has ended,
-//                         never over USERS or LPT1
+//                         never over USERS, LPT1 or a file of the run's streams
 //   keyboard -> display   the terminal's answer to where its cursor is, for
 //                         the glyphs' width (in the terminal session)
 //
@@ -299,24 +299,22 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // the program as the plain text in its place would: by SIGPIPE, once the
   // run is over, without a word.
   bool fileReaderGone = false;
-  quotaman::ReportFiles reportFiles(
-      files, clock,
-      [&fileChecks, &fileReaderGone, readerGoneEnds](
-          const quotaman::ReportFileRequest& file,
-          std::string_view bytes) -> std::optional<std::string> {
-        if (file.toStandardOutput()) {
-          if (quotaman::writeAll(STDOUT_FILENO, bytes)) {
-            return std::nullopt;
-          }
-          if (errno == EPIPE && readerGoneEnds) {
-            fileReaderGone = true;
-            return std::nullopt;
-          }
-          return std::string(std::strerror(errno));
-        }
-        return quotaman::writeReportFile(file.path, bytes, fileChecks);
-      },
-      dress);
+  const auto writeFile = [&fileChecks, &fileReaderGone, readerGoneEnds](
+                             const quotaman::ReportFileRequest& file,
+                             std::string_view bytes) -> std::optional<std::string> {
+    if (file.toStandardOutput()) {
+      if (quotaman::writeAll(STDOUT_FILENO, bytes)) {
+        return std::nullopt;
+      }
+      if (errno == EPIPE && readerGoneEnds) {
+        fileReaderGone = true;
+        return std::nullopt;
+      }
+      return std::string(std::strerror(errno));
+    }
+    return quotaman::writeReportFile(file.path, bytes, fileChecks);
+  };
+  quotaman::ReportFiles reportFiles(files, clock, writeFile, dress);
 
   Ending ending = runUntilItEnds(console, usersFile, session,
                                  files.empty() ? nullptr : &reportFiles, readerGoneEnds, exemption);
@@ -415,10 +413,6 @@ Ending programEnding(int argc, char** argv) {
     return cannotStart(failure.what());
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Memory held back from the start for the moment memory runs out: the
 // allocation that fails frees it and throws std::bad_alloc, which then has
