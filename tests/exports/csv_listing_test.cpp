@@ -114,9 +114,10 @@ TEST(CsvListing, NamesThatWouldBeFormulas) {
     EXPECT_EQ(csvTextField(c.text), c.field);
   }
   const ReportListing listing = listingOf({{7, {"@HANGUP@", 10, 1, 0, 45}}});
-  EXPECT_EQ(csvListing(listing),
-            "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio\r\n"
-            "7,'@HANGUP@,10,0,45,45,45\r\n");
+  EXPECT_EQ(
+      csvListing(listing),
+      "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,timesOn\r\n"
+      "7,'@HANGUP@,10,0,45,45,45,1\r\n");
 }
 
 TEST(CsvListing, GoldenRows) {
