@@ -7,8 +7,9 @@
 // while it waits at a prompt. A device that does not open, or that falls
 // behind and is dropped, ends the sound for the rest of the run; the tones
 // keep their timing on the clock, silently. Adapter: a std::thread of its
-// own, and std::condition_variable waits bounded by the steady clock at the
-// end.
+// own, started with every signal but a fault blocked (pthread_sigmask), so
+// that signals meant for the program reach the program's thread, and
+// std::condition_variable waits bounded by the steady clock at the end.
 //
 // The program's thread never waits for this one except at the very end,
 // and then for speakerGrace at most; a keeper stuck in the sound library

@@ -1,11 +1,15 @@
 // The keeper's thread with test devices and a clock that never sleeps: the
 // device is opened for tones and closed once they have played, and a device
 // that stops taking samples, that does not open or that never finishes
-// opening leaves the tones their time and the program its way out.
+// opening leaves the tones their time and the program its way out; and a
+// signal meant for the program never lands on the keeper's thread.
 #include "sound/device_keeper.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -148,6 +152,47 @@ TEST(DeviceKeeper, AnOpenThatNeverReturnsHoldsUpNothing) {
   // The open gives up at last; the thread left behind ends on its own.
   device.releaseOpen();
   EXPECT_TRUE(eventually([&] { return device.opensReturned() == 1; }));
+}
+
+// The signals that end the program go to the program's thread, which holds
+// them back while a report file is put in place: the keeper's thread (and
+// the sound library's threads started from it) must block them all, and
+// the thread that made the keeper must keep its own mask.
+TEST(DeviceKeeper, ItsThreadTakesNoSignalMeantForTheProgram) {
+  class MaskRecordingDevice : public SoundDevice {
+   public:
+    std::optional<SoundFormat> open() override {
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      int held = 0;
+      for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM}) {
+        held += sigismember(&mask, signal) == 1 ? 1 : 0;
+      }
+      heldSignals = held;
+      faultHeld = sigismember(&mask, SIGSEGV) == 1;
+      return std::nullopt;
+    }
+    void start(SpeakerFeed&) override {}
+    void close() override {}
+    std::atomic<int> heldSignals{-1};
+    std::atomic<bool> faultHeld{true};
+  };
+
+  FakeToneClock clock;
+  auto tones = std::make_shared<ClockedToneOutput>(clock);
+  auto owned = std::make_unique<MaskRecordingDevice>();
+  MaskRecordingDevice& device = *owned;
+  DeviceKeeper keeper(tones, std::move(owned));
+  testing::connectKeeper(*tones, keeper);
+
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_NE(sigismember(&mine, SIGTERM), 1) << "the making thread's mask was left changed";
+
+  tones->handOver({1492, 144});
+  ASSERT_TRUE(eventually([&] { return device.heldSignals >= 0; }));
+  EXPECT_EQ(device.heldSignals, 7) << "a signal for the program can land on the keeper's thread";
+  EXPECT_FALSE(device.faultHeld) << "a fault in the keeper's thread must still end the program";
 }
 
 }  // namespace
