@@ -53,6 +53,7 @@ Console::Console(ConsolePorts ports, std::size_t printerBatchBytes)
 
 void Console::beforePrinterWait() {
   printerHasWaited_ = true;
+  ++waits_;
   ports_.display.present(screen_, DrawReason::Wait);
 }
 
@@ -212,6 +213,7 @@ void Console::setColors(int foreground, int background) {
 void Console::beep() {
   flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
+  ++waits_;
   ports_.tones.handOver(beepTone);
 }
 
@@ -228,6 +230,7 @@ void Console::tone(double frequencyHz, double durationTicks) {
       1, static_cast<std::int64_t>(std::nearbyint(durationTicks * unitsPerTick)));
   flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
+  ++waits_;
   ports_.tones.handOver(Tone{divider, units});
 }
 
@@ -294,6 +297,7 @@ std::string Console::readEntry(std::string_view waitName) {
   };
   for (;;) {
     ports_.display.present(screen_, DrawReason::Wait);
+    ++waits_;
     const Key key = ports_.keyboard.waitKey();
     switch (key.kind) {
       case KeyKind::Character:

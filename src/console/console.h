@@ -121,6 +121,10 @@ class Console {
 
   const PcScreen& screen() const { return screen_; }
   int printerColumn() const { return printerColumn_; }
+  // How often the program has waited so far: for a key, for a tone's room
+  // in the queue, for a busy printer. What was read from a file before the
+  // latest wait may have changed on disk since.
+  std::uint64_t waits() const { return waits_; }
 
  private:
   // A pending Ctrl-Break ends the program at the next item or key wait.
@@ -153,6 +157,7 @@ class Console {
   // printer's header shows the time it is printed at.
   bool printerHasWaited_ = false;
   bool outputWhole_ = false;
+  std::uint64_t waits_ = 0;
 };
 
 // While one lives, the screen items are the report's own lines (its page

@@ -207,6 +207,10 @@ void PosixUsersFile::open() {
 }
 
 std::size_t PosixUsersFile::read(long recordNumber, RecordBuffer buffer) {
+  return readRecords(recordNumber, buffer);
+}
+
+std::size_t PosixUsersFile::readRecords(long recordNumber, std::span<std::uint8_t> buffer) {
   if (recordNumber < 1) {
     throw RunError(ErrorNumber::otherFileRefusal,
                    "USERS record number " + std::to_string(recordNumber));
@@ -218,6 +222,11 @@ std::size_t PosixUsersFile::read(long recordNumber, RecordBuffer buffer) {
     return 0;
   }
   const off_t start = static_cast<off_t>(recordNumber - 1) * recordLength;
+  // Of a block, the records that could start within the file's offsets.
+  const auto reachable = static_cast<std::size_t>(
+      std::min<off_t>(static_cast<off_t>(buffer.size()),
+                      (std::numeric_limits<off_t>::max() - start) / recordLength * recordLength));
+  buffer = buffer.first(std::max(reachable, std::min(buffer.size(), userRecordLength)));
   std::size_t got = 0;
   while (got < buffer.size()) {
     const ssize_t n =

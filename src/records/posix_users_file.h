@@ -1,6 +1,7 @@
 // The board's USERS file on disk, through the POSIX file calls: found in a
 // directory without regard to case, opened for reading and writing,
-// created empty when missing, read with pread. Operating-system adapter of
+// created empty when missing, read with pread, a record or a block of them
+// a call. Operating-system adapter of
 // UsersFilePort.
 #pragma once
 
@@ -55,6 +56,8 @@ class PosixUsersFile : public UsersFilePort {
   // closes what was open.
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
+  bool readsBlocks() const override { return true; }
+  std::size_t readRecords(long firstRecord, std::span<std::uint8_t> buffer) override;
   void close() override;
 
   bool isOpen() const { return fd_ >= 0; }

@@ -1,6 +1,7 @@
 #include "records/record_scanner.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "records/random_source.h"
 
@@ -54,7 +55,14 @@ int run(Console& console, UsersFile& usersFile, const ReportSettings& settings,
   }
 
   float recordNumber = 1;
+  std::uint64_t waits = console.waits();
   for (; recordNumber <= lastRecordNumber; recordNumber += 1) {
+    // Records fetched ahead before a wait (a page's key, a busy printer)
+    // are read again: the board may have changed them meanwhile.
+    if (console.waits() != waits) {
+      waits = console.waits();
+      usersFile.forgetBlock();
+    }
     usersFile.read(static_cast<long>(recordNumber));
     if (usersFile.atEnd()) {
       break;

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "console/console.h"
+#include "console/report_settings.h"
 #include "records/user_record.h"
 #include "records/users_file.h"
-#include "console/report_settings.h"
 
 namespace quotaman {
 

@@ -18,11 +18,51 @@ void UsersFile::open() {
   port_.open();
   open_ = true;
   wholeRecord_ = false;
+  blockBytes_ = 0;
+  singleReadsUntil_ = 0;
 }
 
 void UsersFile::read(long recordNumber) {
   wholeRecord_ = false;
   UserRecord::Bytes& buffer = record_.bytes();
+  // A whole record in the block is taken from it; one the block holds in
+  // part or not at all is fetched afresh (the file may have grown).
+  const long inBlock = recordNumber - blockFirst_;
+  if (blockBytes_ > 0 && inBlock >= 0 &&
+      static_cast<std::size_t>(inBlock + 1) * userRecordLength <= blockBytes_) {
+    const auto start = block_.begin() + static_cast<std::ptrdiff_t>(inBlock) *
+                                            static_cast<std::ptrdiff_t>(userRecordLength);
+    std::copy(start, start + static_cast<std::ptrdiff_t>(userRecordLength), buffer.begin());
+    wholeRecord_ = true;
+    return;
+  }
+  blockBytes_ = 0;
+  if (port_.readsBlocks() && recordNumber > singleReadsUntil_ && recordNumber >= 1) {
+    block_.resize(static_cast<std::size_t>(blockRecords) * userRecordLength);
+    try {
+      blockBytes_ = std::min(port_.readRecords(recordNumber, block_), block_.size());
+      blockFirst_ = recordNumber;
+    } catch (const RunError&) {
+      // Somewhere in the block the disk fails: its records are read one by
+      // one, those before the failure as well as ever.
+      blockBytes_ = 0;
+      singleReadsUntil_ = recordNumber + blockRecords - 1;
+    }
+    if (blockBytes_ >= userRecordLength) {
+      std::copy(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(userRecordLength),
+                buffer.begin());
+      wholeRecord_ = true;
+      return;
+    }
+    if (blockBytes_ > 0 || singleReadsUntil_ < recordNumber) {
+      // The file ends inside this record, or before it.
+      buffer.fill(0);
+      std::copy(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(blockBytes_),
+                buffer.begin());
+      blockBytes_ = 0;
+      return;
+    }
+  }
   buffer.fill(0);
   const std::size_t got = std::min(port_.read(recordNumber, buffer), userRecordLength);
   wholeRecord_ = got == userRecordLength;
@@ -36,6 +76,7 @@ void UsersFile::close() {
     return;
   }
   open_ = false;
+  blockBytes_ = 0;
   port_.close();
 }
 

@@ -1,8 +1,16 @@
 // The board's USERS file as the scan sees it: opened once, read as 400-byte
-// records by number, never written. One record is in memory at a time;
-// every read replaces it. The file itself is reached through a
-// UsersFilePort.
+// records by number, never written. The records are fetched a block at a
+// time (blockRecords, one call to the system), and the record asked for is
+// copied out of the block; a block fetched before the program last waited
+// (forgetBlock) is fetched again, so that a record is as it stands on disk
+// when the scan reaches it, give or take the moments of one stretch of
+// work. A block that fails is read again record by record, so that a
+// failure is met at the record it lies in. The file itself is reached
+// through a UsersFilePort.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "records/user_record.h"
 #include "records/users_file_port.h"
@@ -11,6 +19,9 @@ namespace quotaman {
 
 class UsersFile {
  public:
+  // 64 records, 25,600 bytes: a 9999-caller board in 157 reads.
+  static constexpr long blockRecords = 64;
+
   explicit UsersFile(UsersFilePort& port) : port_(port) {}
   // A file still open (the run ended early) is closed; a failure to close
   // it then has nobody left to report to.
@@ -33,6 +44,11 @@ class UsersFile {
   // Closes the file; writes nothing. Closing a closed file does nothing.
   void close();
 
+  // The records fetched so far are dropped: the next read fetches from
+  // disk. The scan calls it after the program has waited (for a key, for
+  // the printer), when the board may have changed the file meanwhile.
+  void forgetBlock() { blockBytes_ = 0; }
+
   bool isOpen() const { return open_; }
   const UserRecord& record() const { return record_; }
 
@@ -41,6 +57,10 @@ class UsersFile {
   bool open_ = false;
   bool wholeRecord_ = false;
   UserRecord record_;
+  std::vector<std::uint8_t> block_;
+  long blockFirst_ = 0;         // the record number at the start of block_
+  std::size_t blockBytes_ = 0;  // how many of block_'s bytes the file held
+  long singleReadsUntil_ = 0;   // after a failed block: one record a read up to here
 };
 
 }  // namespace quotaman

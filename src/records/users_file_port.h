@@ -25,6 +25,18 @@ class UsersFilePort {
   // holds: 400 for a whole record, fewer where the file ends inside or
   // before it. Throws RunError when the device fails.
   virtual std::size_t read(long recordNumber, RecordBuffer buffer) = 0;
+  // Reads the records from `firstRecord` on, as many as `buffer` holds
+  // (a whole number of records), in one go where the file allows: the bytes
+  // from (firstRecord - 1) x 400 on, into the start of `buffer`, and returns
+  // how many the file holds there (fewer where it ends). A port that reads
+  // one record at a time (readsBlocks false) reads `firstRecord` alone.
+  // Throws RunError when the device fails anywhere in the stretch.
+  virtual bool readsBlocks() const { return false; }
+  virtual std::size_t readRecords(long firstRecord, std::span<std::uint8_t> buffer) {
+    return buffer.size() < userRecordLength
+               ? 0
+               : read(firstRecord, RecordBuffer(buffer.data(), userRecordLength));
+  }
   // Closes the file; writes nothing. Throws RunError when the system
   // reports a failure.
   virtual void close() = 0;
