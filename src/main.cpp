@@ -291,7 +291,8 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   quotaman::Console console(
       quotaman::ConsolePorts{session.display(), keyboard, printer, *tones, clock});
   console.setPrinterCharset(request.printerCharset);
-  printer.setBeforeWait([&console] { console.beforePrinterWait(); });
+  printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait(
+      [&console](std::size_t sent) { console.beforePrinterWait(sent); }));
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
 
@@ -318,7 +319,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
 
   Ending ending = runUntilItEnds(console, usersFile, session,
                                  files.empty() ? nullptr : &reportFiles, readerGoneEnds, exemption);
-  printer.setBeforeWait({});
+  printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait());
   if (fileReaderGone) {
     return {exitFailed, {}, SIGPIPE};
   }

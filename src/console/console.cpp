@@ -51,10 +51,60 @@ Console::Console(ConsolePorts ports, std::size_t printerBatchBytes)
   printerBatch_.reserve(printerBatchBytes_ + startPrinterWidth + 4);
 }
 
-void Console::beforePrinterWait() {
+void Console::beforePrinterWait(std::size_t sent) {
   printerHasWaited_ = true;
   ++waits_;
+  showHeldScreen(printerBytesSent_ + sent);
   ports_.display.present(screen_, DrawReason::Wait);
+}
+
+void Console::setScreenText(ScreenText text) {
+  if (!holdScreenChange(HeldKind::Text, {}, static_cast<std::uint8_t>(text))) {
+    screen_.setText(text);
+  }
+}
+
+bool Console::holdScreenChange(HeldKind kind, std::string_view bytes, std::uint8_t value) {
+  if (printerBatch_.empty()) {
+    return false;
+  }
+  heldScreen_.push_back(
+      HeldScreenChange{kind, value, static_cast<std::uint32_t>(heldScreenBytes_.size()),
+                       static_cast<std::uint32_t>(bytes.size()), printerBytesMade_});
+  heldScreenBytes_ += bytes;
+  return true;
+}
+
+void Console::showHeldScreen(std::uint64_t printed) {
+  for (; heldScreenShown_ < heldScreen_.size(); ++heldScreenShown_) {
+    const HeldScreenChange& change = heldScreen_[heldScreenShown_];
+    if (change.printed > printed) {
+      return;
+    }
+    switch (change.kind) {
+      case HeldKind::Item:
+        showScreenItem(std::string_view(heldScreenBytes_).substr(change.start, change.length));
+        break;
+      case HeldKind::EndLine:
+        showEndLine();
+        break;
+      case HeldKind::NextZone:
+        showNextZone();
+        break;
+      case HeldKind::Clear:
+        showClear();
+        break;
+      case HeldKind::Colors:
+        screen_.setAttribute(change.value);
+        break;
+      case HeldKind::Text:
+        screen_.setText(static_cast<ScreenText>(change.value));
+        break;
+    }
+  }
+  heldScreen_.clear();
+  heldScreenShown_ = 0;
+  heldScreenBytes_.clear();
 }
 
 // ---- Output items ----------------------------------------------------------
@@ -82,7 +132,12 @@ void Console::writeItem(OutputDevice device, std::string_view bytes) {
 
 void Console::writeScreenItem(std::string_view bytes) {
   // What went to the printer before this item is printed before it shows.
-  flushPrinter();
+  if (!holdScreenChange(HeldKind::Item, bytes)) {
+    showScreenItem(bytes);
+  }
+}
+
+void Console::showScreenItem(std::string_view bytes) {
   // An item that does not fit into the rest of the row starts on the next
   // one, whole; even from column 1 when it is longer than a row.
   const auto room = static_cast<std::size_t>(screenColumns - (screen_.cursorColumn() - 1));
@@ -123,17 +178,23 @@ void Console::writePrinterItem(std::string_view bytes) {
 
 void Console::endLine(OutputDevice device) {
   if (device == OutputDevice::Screen) {
-    flushPrinter();
-    screen_.endLine();
-    ports_.display.present(screen_, DrawReason::Output);
+    if (!holdScreenChange(HeldKind::EndLine)) {
+      showEndLine();
+    }
     return;
   }
   printerColumn_ = 0;
   holdForPrinter("\r\n");
 }
 
+void Console::showEndLine() {
+  screen_.endLine();
+  ports_.display.present(screen_, DrawReason::Output);
+}
+
 void Console::holdForPrinter(std::string_view bytes) {
   printerBatch_ += bytes;
+  printerBytesMade_ = printerBytesSent_ + printerBatch_.size();
   if (printerBatch_.size() >= printerBatchBytes_) {
     sendPrinterBytes(wholePrinterLinesBytes());
   }
@@ -160,11 +221,20 @@ void Console::sendPrinterBytes(std::size_t length) {
   PrinterResult result = ports_.printer.send({data, length});
   if (result.status == PrinterStatus::Ready) {
     printerBatch_.erase(0, length);
+    printerBytesSent_ += length;
+    showHeldScreen(printerBytesSent_);
     return;
   }
   // Sent or not, none of it is sent again, nor anything held back after
-  // it: a failure ends the run.
+  // it: a failure ends the run. The screen shows what it showed when the
+  // printer met the failing byte; what was made after it never happened.
+  const std::uint64_t reached = printerBytesSent_ + std::min(result.bytesSent, length);
   printerBatch_.clear();
+  printerBytesSent_ = printerBytesMade_;
+  showHeldScreen(reached);
+  heldScreen_.clear();
+  heldScreenShown_ = 0;
+  heldScreenBytes_.clear();
   switch (result.status) {
     case PrinterStatus::Ready:
       return;
@@ -175,11 +245,19 @@ void Console::sendPrinterBytes(std::size_t length) {
     case PrinterStatus::TimeOut:
       break;
   }
+  // The failure goes out to the error trap, where every stretch of the
+  // report it unwinds through has ended.
+  screen_.setText(ScreenText::Dialog);
   throw RunError(printerErrorNumber(result.status), result.detail);
 }
 
 void Console::nextZone() {
-  flushPrinter();
+  if (!holdScreenChange(HeldKind::NextZone)) {
+    showNextZone();
+  }
+}
+
+void Console::showNextZone() {
   const int column = screen_.cursorColumn();
   if (column >= lastZoneStart) {
     screen_.endLine();
@@ -195,7 +273,12 @@ void Console::nextZone() {
 // ---- Screen ----------------------------------------------------------------
 
 void Console::clearScreen() {
-  flushPrinter();
+  if (!holdScreenChange(HeldKind::Clear)) {
+    showClear();
+  }
+}
+
+void Console::showClear() {
   screen_.clear();
   ports_.display.present(screen_, DrawReason::Output);
 }
@@ -205,7 +288,10 @@ void Console::setColors(int foreground, int background) {
     throw RunError(ErrorNumber::illegalFunctionCall);
   }
   const int blink = foreground >= 16 ? 0x80 : 0;
-  screen_.setAttribute(static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + blink));
+  const auto attribute = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + blink);
+  if (!holdScreenChange(HeldKind::Colors, {}, attribute)) {
+    screen_.setAttribute(attribute);
+  }
 }
 
 // ---- Tones -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/devices.h"
@@ -38,10 +39,14 @@ class Console {
   // The tone its bell sounds, so a terminal's bell stands for it.
   static constexpr Tone beepTone{1492, 144};
   // Printer items are held back and sent together: at the latest when this
-  // many bytes are waiting, and always before anything else can be seen or
-  // heard, before a wait for a key, before USERS is opened and at the end
-  // (flushPrinter). One page of a pipe: a spooler gets its lines promptly,
-  // and the program runs at most a page ahead of a printer that fails.
+  // many bytes are waiting, and always before anything can be heard, before
+  // a wait for a key, before USERS is opened and at the end (flushPrinter).
+  // One page of a pipe: a spooler gets its lines promptly, and the program
+  // runs at most a page ahead of a printer that fails. What is put on the
+  // screen while printer bytes are held is held with them, in order, and
+  // shown as the printer takes the bytes made before it; a printer that
+  // fails takes the screen's changes after the failing byte with it, so the
+  // screen looks exactly as if every item had gone out on its own.
   // A batch sent because it is full ends at the end of its last whole line
   // (the rest waits for the next one), unless a single line is longer than
   // a batch: two runs appending to one LPT1 at once then interleave by
@@ -70,7 +75,7 @@ class Console {
   void setColors(int foreground, int background);
   // Whether the screen items from now on are the report itself (ReportLines
   // below sets it for a stretch of the report).
-  void setScreenText(ScreenText text) { screen_.setText(text); }
+  void setScreenText(ScreenText text);
 
   // ---- Tones -------------------------------------------------------------
   void beep();
@@ -93,7 +98,9 @@ class Console {
   // this through the hook the program gives it, once per send): what the
   // screen shows by then is drawn, to stay visible during the wait, and
   // from then on a clock reading waits for the printer items held back.
-  void beforePrinterWait();
+  // `sent`: the bytes of the send under way the printer has taken so far;
+  // the screen changes made after them are still held.
+  void beforePrinterWait(std::size_t sent = 0);
 
   // ---- Entries -----------------------------------------------------------
   // When the keys from a file or pipe run out during an entry, the program
@@ -140,6 +147,26 @@ class Console {
   void holdForPrinter(std::string_view bytes);
   std::size_t wholePrinterLinesBytes() const;
   void sendPrinterBytes(std::size_t length);
+
+  // A change of the screen made while printer bytes are held, and shown
+  // once the printer has taken them.
+  enum class HeldKind : std::uint8_t { Item, EndLine, NextZone, Clear, Colors, Text };
+  struct HeldScreenChange {
+    HeldKind kind;
+    std::uint8_t value;   // Colors: the attribute; Text: the ScreenText
+    std::uint32_t start;  // Item: its bytes in heldScreenBytes_
+    std::uint32_t length;
+    std::uint64_t printed;  // the printer bytes made before it
+  };
+  // Holds the change when printer bytes are held; false: make it now.
+  bool holdScreenChange(HeldKind kind, std::string_view bytes = {}, std::uint8_t value = 0);
+  // Shows the held changes made before the first `printed` printer bytes;
+  // with all of them, none is held any more.
+  void showHeldScreen(std::uint64_t printed);
+  void showScreenItem(std::string_view bytes);
+  void showEndLine();
+  void showNextZone();
+  void showClear();
   void writeRaw(std::string_view bytes);  // at the cursor, no line-width rule
   std::string readEntry(std::string_view waitName);
   std::string readPromptedEntry(std::string_view prompt, PromptForm form,
@@ -151,7 +178,12 @@ class Console {
   int printerWidth_ = startPrinterWidth;
   PrinterCharset printerCharset_ = PrinterCharset::cp437;
   std::size_t printerBatchBytes_;
-  std::string printerBatch_;  // printer items not yet sent
+  std::string printerBatch_;            // printer items not yet sent
+  std::uint64_t printerBytesMade_ = 0;  // from the start, sent or held
+  std::uint64_t printerBytesSent_ = 0;  // from the start: all but the batch
+  std::vector<HeldScreenChange> heldScreen_;
+  std::size_t heldScreenShown_ = 0;  // the first of heldScreen_ not yet shown
+  std::string heldScreenBytes_;
   // The printer has kept the program waiting at least once: from then on
   // what is held back is sent before the clock is read, so that a slow
   // printer's header shows the time it is printed at.

@@ -302,7 +302,7 @@ std::optional<PrinterResult> Lpt1Printer::waitForRoom(DescriptorWait& room, Prog
   if (!progress.waited) {
     progress.waited = true;
     if (beforeWait_) {
-      beforeWait_();
+      beforeWait_(sent);
     }
   }
   if (fdIsPipe_) {

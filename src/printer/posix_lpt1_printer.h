@@ -73,8 +73,14 @@ class Lpt1Printer : public PrinterPort {
   PrinterResult send(std::span<const std::uint8_t> bytes) override;
   void close() override;
   // Called before a wait for a busy printer, once per send, so that what
-  // the program shows is brought up to date before it stalls.
-  void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
+  // the program shows is brought up to date before it stalls; told how
+  // many bytes of the send the printer has taken by then.
+  using BeforeWait = std::function<void(std::size_t sent)>;
+  void setBeforeWait(BeforeWait beforeWait) { beforeWait_ = std::move(beforeWait); }
+  void setBeforeWait(std::function<void()> beforeWait) {
+    beforeWait_ =
+        beforeWait ? BeforeWait([beforeWait](std::size_t) { beforeWait(); }) : BeforeWait();
+  }
 
  private:
   // When the printer last took bytes, as a pipe to a spooler shows it too.
@@ -94,7 +100,7 @@ class Lpt1Printer : public PrinterPort {
   std::chrono::milliseconds busyTimeout_;
   Refused refused_;
   BreakWatch* breakWatch_ = nullptr;
-  std::function<void()> beforeWait_;
+  BeforeWait beforeWait_;
   int fd_ = -1;
   bool sigpipeIgnored_ = false;  // looked up when LPT1 is opened
   bool fdIsPipe_ = false;        // LPT1 is a named pipe to a spooler

@@ -351,20 +351,23 @@ TEST(ConsolePrinter, FailuresRaiseTheirNumbersAndAbandonTheRestOfTheItem) {
   }
 }
 
-// Printer items are sent together, and always before anything else shows,
-// sounds or waits: a printer failure then shows at the same point of what
+// Printer items are sent together, and always before anything sounds or
+// waits; what the screen gets meanwhile is held with them and shown once
+// they are printed. A printer failure then shows at the same point of what
 // the sysop sees as it would have item by item, before the next thing.
 TEST(ConsolePrinter, HeldBackItemsGoOutBeforeAnythingElseIsSeenOrHeard) {
   struct Case {
     const char* name;
     std::function<void(Console&)> next;
+    bool heldWithThePrinter = false;  // a change of the screen: shown at the next send
   };
   const Case cases[] = {
-      {"a screen item", [](Console& console) { console.printText(Screen, "shown"); }},
-      {"a number on the screen", [](Console& console) { console.printNumber(Screen, 5); }},
-      {"a line end on the screen", [](Console& console) { console.endLine(Screen); }},
-      {"a print zone step", [](Console& console) { console.nextZone(); }},
-      {"the clearing of the screen", [](Console& console) { console.clearScreen(); }},
+      {"a screen item", [](Console& console) { console.printText(Screen, "shown"); }, true},
+      {"a number on the screen", [](Console& console) { console.printNumber(Screen, 5); }, true},
+      {"a line end on the screen", [](Console& console) { console.endLine(Screen); }, true},
+      {"a print zone step", [](Console& console) { console.nextZone(); }, true},
+      {"the clearing of the screen", [](Console& console) { console.clearScreen(); }, true},
+      {"new colours", [](Console& console) { console.setColors(14, 1); }, true},
       {"a prompt", [](Console& console) { console.inputText("ANSWER", PromptForm::Question); }},
       {"a beep", [](Console& console) { console.beep(); }},
       {"a tone", [](Console& console) { console.tone(440, 2); }},
@@ -378,7 +381,18 @@ TEST(ConsolePrinter, HeldBackItemsGoOutBeforeAnythingElseIsSeenOrHeard) {
     sent.console.endLine(Printer);
     EXPECT_EQ(sent.printer.sends(), 0) << "held back";
     sent.keyboard.typeLine("");
+    const std::uint64_t shown = sent.console.screen().revision();
+    const std::uint8_t colours = sent.console.screen().attribute();
     exitStatusOf([&] { c.next(sent.console); });
+    if (c.heldWithThePrinter) {
+      EXPECT_EQ(sent.printer.sends(), 0) << "held with the printer's bytes";
+      EXPECT_EQ(sent.console.screen().revision(), shown) << "shown before it is printed";
+      EXPECT_EQ(sent.console.screen().attribute(), colours) << "in effect before it is printed";
+      sent.console.flushPrinter();
+      EXPECT_TRUE(sent.console.screen().revision() != shown ||
+                  sent.console.screen().attribute() != colours)
+          << "not shown once printed";
+    }
     EXPECT_EQ(sent.printer.sends(), 1);
     EXPECT_EQ(sent.printer.bytes(), "first\r\n");
 
@@ -387,7 +401,14 @@ TEST(ConsolePrinter, HeldBackItemsGoOutBeforeAnythingElseIsSeenOrHeard) {
     failed.console.printText(Screen, "before");
     failed.console.printText(Printer, "first");
     const std::uint64_t revision = failed.console.screen().revision();
-    EXPECT_EQ(runErrorOf([&] { c.next(failed.console); }), 27);
+    const std::uint8_t attribute = failed.console.screen().attribute();
+    if (c.heldWithThePrinter) {
+      EXPECT_EQ(runErrorOf([&] { c.next(failed.console); }), std::nullopt);
+      EXPECT_EQ(runErrorOf([&] { failed.console.flushPrinter(); }), 27);
+      EXPECT_EQ(failed.console.screen().attribute(), attribute) << "the colours changed";
+    } else {
+      EXPECT_EQ(runErrorOf([&] { c.next(failed.console); }), 27);
+    }
     EXPECT_EQ(failed.printer.bytes(), "fir");
     EXPECT_EQ(failed.console.screen().revision(), revision) << "the screen changed";
     EXPECT_TRUE(failed.tones.tones().empty()) << "a tone sounded";
@@ -440,7 +461,11 @@ TEST(ConsolePrinter, CtrlBreakDuringAPrinterWaitEndsTheProgram) {
   rig.keyboard.type("typed ahead");
   rig.console.printText(Printer, "first");
   rig.console.printText(Printer, "second");
-  EXPECT_EQ(exitStatusOf([&] { rig.console.printText(Screen, "never shown"); }), exitCompleted);
+  EXPECT_EQ(exitStatusOf([&] {
+              rig.console.printText(Screen, "never shown");
+              rig.console.beep();
+            }),
+            exitCompleted);
   EXPECT_EQ(rig.printer.bytes(), "firs");
   EXPECT_EQ(screenText(rig.console.screen()), "");
   EXPECT_EQ(rig.tones.drains(), 1);

@@ -347,5 +347,25 @@ TEST(PrinterBatches, FullBatchesEndAtALineEnd) {
   }
 }
 
+// On both outputs the screen's lines no longer send the printer's: all the
+// lines made between two waits for a key go out together (or in full
+// batches that end at a line's end), and nothing is held while the program
+// waits for a key.
+TEST(PrinterBatches, BothOutputsPrintBetweenWaitsNotPerLine) {
+  for (const int callers : {28, 300}) {
+    SCOPED_TRACE(std::to_string(callers) + " callers");
+    const PlayedRun itemByItem = playRun("B", 0, Fault{}, callers);
+    const PlayedRun run = playRun("B", Console::defaultPrinterBatchBytes, Fault{}, callers);
+    ASSERT_EQ(run.observed, itemByItem.observed);
+    const std::size_t printed = run.observed.printed.size();
+    // A send at each key wait that had lines to print, a full batch for
+    // every 4 KB at the most, and the feed at the end.
+    const std::size_t most = static_cast<std::size_t>(run.observed.keyWaits) +
+                             printed / (Console::defaultPrinterBatchBytes - 200) + 2;
+    EXPECT_LE(run.itemEnds.size(), most) << "sends: one per detail line?";
+    EXPECT_LT(run.itemEnds.size() * 4, static_cast<std::size_t>(callers));
+  }
+}
+
 }  // namespace
 }  // namespace quotaman
