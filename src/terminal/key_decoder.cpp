@@ -83,12 +83,35 @@ void KeyDecoder::elapse(int elapsedMs) {
   if (state_ == State::Ground) {
     return;
   }
-  // Only the first escapeTimeoutMs of a pause matter; a pause of any length
-  // (the program stopped for days, say) must not overflow the count.
-  waitedMs_ += std::clamp(elapsedMs, 0, escapeTimeoutMs);
-  if (waitedMs_ >= escapeTimeoutMs) {
+  // Only the first moments of a pause matter; a pause of any length (the
+  // program stopped for days, say) must not overflow the count.
+  const int timeoutMs = pendingTimeoutMs();
+  waitedMs_ += std::clamp(elapsedMs, 0, timeoutMs);
+  if (waitedMs_ >= timeoutMs) {
     resolvePending();
   }
+}
+
+bool KeyDecoder::mayBeCursorReport() const {
+  if (state_ == State::Escape) {
+    return true;
+  }
+  if (state_ != State::Csi || parameters_.size() > maxReportParameters) {
+    return false;
+  }
+  int separators = 0;
+  for (const char c : parameters_) {
+    if (c == ';') {
+      ++separators;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return separators <= 1;
+}
+
+int KeyDecoder::pendingTimeoutMs() const {
+  return reportWaitMs_ > escapeTimeoutMs && mayBeCursorReport() ? reportWaitMs_ : escapeTimeoutMs;
 }
 
 void KeyDecoder::finish() {
@@ -99,7 +122,7 @@ int KeyDecoder::msUntilTimeout() const {
   if (state_ == State::Ground) {
     return -1;
   }
-  return std::max(escapeTimeoutMs - waitedMs_, 0);
+  return std::max(pendingTimeoutMs() - waitedMs_, 0);
 }
 
 std::optional<Key> KeyDecoder::next() {
@@ -221,6 +244,7 @@ void KeyDecoder::endControlSequence(unsigned char finalByte) {
   if (state_ == State::Csi && finalByte == 'R') {
     if (const auto report = cursorReportOf(parameters_)) {
       cursorReport_ = report;
+      reportWaitMs_ = 0;  // the answer that was due
       return;
     }
   }

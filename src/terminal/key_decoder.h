@@ -10,7 +10,10 @@
 // A terminal's answer to a question about its cursor (ESC [ row ; column R,
 // the answer to ESC [ 6 n) comes in among the keys; it is never a key, and
 // is kept aside for takeCursorReport. The keys before and after it keep
-// their order.
+// their order. While such an answer is due (expectCursorReport), the bytes
+// that may begin it (ESC, ESC [ 1 ; 2 and so on) wait for the rest for as
+// long as the question allows, not only the escape time, so that an answer
+// split over a slow link is never taken for keys.
 #pragma once
 
 #include <deque>
@@ -56,6 +59,12 @@ class KeyDecoder {
   // The latest cursor position report since the last call, if one came.
   std::optional<CursorReport> takeCursorReport();
 
+  // An answer to a question about the cursor is due: until the next report
+  // arrives, bytes that may begin one wait `waitMs` since their last byte
+  // before they count as keys. 0: none is due, ESC waits the escape time.
+  void expectCursorReport(int waitMs) { reportWaitMs_ = waitMs; }
+  bool cursorReportDue() const { return reportWaitMs_ > 0; }
+
  private:
   enum class State {
     Ground,
@@ -71,6 +80,10 @@ class KeyDecoder {
   void emit(KeyKind kind, unsigned char character = 0);
   void resolvePending();
   void endControlSequence(unsigned char finalByte);
+  // The bytes pending may be the start of a cursor report.
+  bool mayBeCursorReport() const;
+  // How long the bytes pending wait for more before they count as keys.
+  int pendingTimeoutMs() const;
 
   State state_ = State::Ground;
   bool sequenceHasParameters_ = false;
@@ -81,6 +94,7 @@ class KeyDecoder {
   int waitedMs_ = 0;
   std::deque<Key> keys_;
   std::optional<CursorReport> cursorReport_;
+  int reportWaitMs_ = 0;
 };
 
 }  // namespace quotaman

@@ -24,29 +24,49 @@ TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
   measure();
 }
 
-void TerminalDisplay::measureGlyphWidth(CursorColumnWait awaitColumn) {
-  awaitColumn_ = std::move(awaitColumn);
-  measureDue_ = static_cast<bool>(awaitColumn_);
+void TerminalDisplay::measureGlyphWidth(CursorQuestion asked, std::function<void()> lookForAnswer) {
+  asked_ = std::move(asked);
+  lookForAnswer_ = std::move(lookForAnswer);
+  measureDue_ = static_cast<bool>(asked_);
 }
 
-void TerminalDisplay::measureGlyphsIfDue() {
+std::string TerminalDisplay::glyphProbeIfDue() {
   if (!measureDue_) {
-    return;
+    return {};
   }
   measureDue_ = false;
-  write(glyphWidthProbe());
-  if (const auto glyphs = glyphWidthFromColumn(awaitColumn_(glyphProbeTimeoutMs));
-      glyphs && *glyphs != settings_.glyphs) {
-    settings_.glyphs = *glyphs;
-    frame_ = TerminalFrame(settings_);
-  }
-  // The probe's glyph goes with the whole frame that follows.
+  answerDue_ = true;
+  asked_(glyphProbeTimeoutMs);
+  // The probe's glyph goes under the whole frame that follows.
   frame_.invalidate();
+  return glyphWidthProbe();
+}
+
+void TerminalDisplay::glyphColumnAnswered(int column) {
+  if (!answerDue_) {
+    return;
+  }
+  answerDue_ = false;
+  const std::optional<GlyphWidth> glyphs = glyphWidthFromColumn(column);
+  if (!glyphs || *glyphs == settings_.glyphs) {
+    return;
+  }
+  settings_.glyphs = *glyphs;
+  frame_ = TerminalFrame(settings_);
+  pacer_.force();
+  if (!lookingForAnswer_) {
+    refresh();  // else the frame about to be drawn is the new one
+  }
 }
 
 void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
   lastScreen_ = &screen;
   takeNotes();
+  if (answerDue_ && lookForAnswer_) {
+    lookingForAnswer_ = true;
+    lookForAnswer_();
+    lookingForAnswer_ = false;
+  }
   if (tooSmall_) {
     return;  // the model goes on; it is drawn whole once the window is large enough
   }
@@ -61,8 +81,9 @@ void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
   if (tooSmall_) {
     return;
   }
-  measureGlyphsIfDue();
-  write(frame_.update(screen));
+  std::string bytes = glyphProbeIfDue();
+  bytes += frame_.update(screen);
+  write(bytes);
   pacer_.drawn(screen.revision(), nowMs);
 }
 
@@ -93,7 +114,9 @@ void TerminalDisplay::finish(const PcScreen& screen) {
     write(frame_.finishTooSmall(screen));
     return;
   }
-  measureGlyphsIfDue();
+  // A question due now would be answered after the program has ended: the
+  // last frame keeps the width the frames had.
+  measureDue_ = false;
   write(frame_.finish(screen));
 }
 
@@ -102,7 +125,7 @@ void TerminalDisplay::takeNotes() {
     return;
   }
   // The sysop may come back on another terminal than the one left.
-  if (notes_.takeResume() && awaitColumn_) {
+  if (notes_.takeResume() && asked_) {
     measureDue_ = true;
   }
   measure();

@@ -6,14 +6,18 @@
 // TIOCGWINSZ ioctl on the output descriptor; a full terminal is waited for
 // through DescriptorWait (posix_descriptor_wait.h), which polls it.
 //
-// Where the terminal can be asked (measureGlyphWidth), the display finds out
-// before its first frame, and again before the first after each resume, how
-// wide the terminal draws the ambiguous glyphs (glyphWidthProbe), and builds
-// its frames for that width from then on.
+// Where the terminal can be asked (measureGlyphWidth), the display asks with
+// its first frame, and again with the first after each resume, how wide the
+// terminal draws the ambiguous glyphs (glyphWidthProbe, sent in the same
+// write just before the frame): the frame does not wait for the answer.
+// Should the answer (glyphColumnAnswered) say two cells, the frames are
+// built for that width from then on, and the screen is drawn again whole
+// at once; an answer that never comes changes nothing.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/devices.h"
@@ -32,13 +36,19 @@ class TerminalDisplay : public Display {
   TerminalDisplay(int outputFd, SignalNotes& notes, std::function<void()> onTerminalGone,
                   std::function<bool()> takeTerminal = {}, FrameSettings settings = {});
 
-  // Waits at most timeoutMs for the terminal's answer to CSI 6 n and gives
-  // the cursor's column in it; none without an answer.
-  using CursorColumnWait = std::function<std::optional<int>(int timeoutMs)>;
-  // From now on the glyphs' width is measured before the next frame and
-  // after each resume, the answer waited for by awaitColumn. A terminal
-  // that does not answer keeps the width it had (at first, one cell).
-  void measureGlyphWidth(CursorColumnWait awaitColumn);
+  // Told that CSI 6 n has been sent, and that its answer is due within
+  // timeoutMs (TerminalKeyboard::expectCursorReport).
+  using CursorQuestion = std::function<void(int timeoutMs)>;
+  // From now on the glyphs' width is asked with the next frame and after
+  // each resume. A terminal that does not answer keeps the width it had
+  // (at first, one cell).
+  // lookForAnswer takes the answer if it has come (it then calls
+  // glyphColumnAnswered); the display calls it before it draws while an
+  // answer is due.
+  void measureGlyphWidth(CursorQuestion asked, std::function<void()> lookForAnswer = {});
+  // The terminal's answer: the cursor's column after the probe. Taken once
+  // for each question asked; another is ignored.
+  void glyphColumnAnswered(int column);
   const FrameSettings& frameSettings() const { return settings_; }
 
   void present(const PcScreen& screen, DrawReason reason) override;
@@ -60,8 +70,9 @@ class TerminalDisplay : public Display {
   void measure();
   // False in the background; the next frame drawn is then a whole one.
   bool mayDraw();
-  // Just before a frame, when a measure is due.
-  void measureGlyphsIfDue();
+  // Just before a frame, when a measure is due: the question's bytes, to go
+  // out in front of the frame, which is then a whole one.
+  std::string glyphProbeIfDue();
   void write(std::string_view bytes);
 
   int outputFd_;
@@ -69,8 +80,11 @@ class TerminalDisplay : public Display {
   std::function<void()> onTerminalGone_;
   std::function<bool()> takeTerminal_;
   FrameSettings settings_;
-  CursorColumnWait awaitColumn_;
+  CursorQuestion asked_;
+  std::function<void()> lookForAnswer_;
   bool measureDue_ = false;
+  bool answerDue_ = false;
+  bool lookingForAnswer_ = false;
   TerminalFrame frame_;
   FramePacer pacer_;
   const PcScreen* lastScreen_ = nullptr;

@@ -27,6 +27,9 @@ Key TerminalKeyboard::waitKey() {
     if (notes_.breakNoted()) {
       return Key{KeyKind::Break, 0};
     }
+    // Before the keys are taken: an answer whose time is up but which is
+    // there already is read with the keys it came with.
+    expireCursorReport();
     if (const auto key = decoder_.next()) {
       return *key;
     }
@@ -75,26 +78,78 @@ bool TerminalKeyboard::pollBreak() {
   return notes_.breakNoted();
 }
 
-std::optional<CursorReport> TerminalKeyboard::awaitCursorReport(int timeoutMs) {
+void TerminalKeyboard::expectCursorReport(int timeoutMs) {
   static_cast<void>(decoder_.takeCursorReport());  // an answer to an earlier question
-  const auto deadline = DescriptorWait::Clock::now() + std::chrono::milliseconds(timeoutMs);
+  cursorReport_.reset();
+  cursorReportDue_ = true;
+  cursorReportDeadline_ = DescriptorWait::Clock::now() + std::chrono::milliseconds(timeoutMs);
+  decoder_.expectCursorReport(timeoutMs);
+}
+
+void TerminalKeyboard::noteCursorReport() {
+  const std::optional<CursorReport> report = decoder_.takeCursorReport();
+  if (!report || !cursorReportDue_) {
+    return;
+  }
+  cursorReportDue_ = false;
+  cursorReport_ = report;
+  if (onCursorReport_) {
+    onCursorReport_(*report);
+  }
+}
+
+void TerminalKeyboard::expireCursorReport() {
+  if (!cursorReportDue_ || DescriptorWait::Clock::now() < cursorReportDeadline_) {
+    return;
+  }
+  // An answer that is there already counts, however long it waited to be
+  // read; bytes of one that are still waiting for the rest keep it due.
+  if (mayReadInput()) {
+    takeReadyInput();
+  }
+  if (cursorReportDue_ && decoder_.msUntilTimeout() < 0) {
+    cursorReportDue_ = false;
+    decoder_.expectCursorReport(0);
+  }
+}
+
+void TerminalKeyboard::lookForCursorReport() {
+  if (!cursorReportDue_) {
+    return;
+  }
+  if (mayReadInput()) {
+    takeReadyInput();
+  }
+  expireCursorReport();
+}
+
+std::optional<CursorReport> TerminalKeyboard::awaitCursorReport(int timeoutMs) {
+  expectCursorReport(timeoutMs);
+  return settleCursorReport();
+}
+
+std::optional<CursorReport> TerminalKeyboard::settleCursorReport() {
   // One wait for the whole time: a note that is no break (a resize) stays
   // for the next key wait to act on, and is left out of this one.
   DescriptorWait input(inputFd_, Readiness::Readable, &notes_);
   for (;;) {
-    if (const auto report = decoder_.takeCursorReport()) {
-      return report;
+    if (cursorReport_ || !cursorReportDue_) {
+      return std::exchange(cursorReport_, std::nullopt);
     }
     if (notes_.breakNoted() || inputEnded_ || !mayReadInput()) {
-      return std::nullopt;
+      if (notes_.breakNoted() && !inputEnded_ && mayReadInput()) {
+        takeReadyInput();  // what has come already, without a wait
+      }
+      return std::exchange(cursorReport_, std::nullopt);
     }
     const std::int64_t startMs = steadyNowMs();
-    const WaitEnd end = input.until(deadline);
+    const WaitEnd end = input.until(cursorReportDeadline_);
     elapseSince(startMs);
     if (end == WaitEnd::Failed) {
       inputGone();
     }
     if (end != WaitEnd::Ready) {
+      expireCursorReport();
       return std::nullopt;
     }
     readInput();
@@ -180,6 +235,7 @@ void TerminalKeyboard::readInput() {
   const ssize_t got = ::read(inputFd_, bytes, sizeof bytes);
   if (got > 0) {
     take(std::string_view(bytes, static_cast<std::size_t>(got)));
+    noteCursorReport();
     return;
   }
   const int readErrno = got < 0 ? errno : 0;

@@ -82,12 +82,29 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   // (keeping keys as type-ahead) and returns whether Ctrl-Break is noted.
   bool pollBreak() override;
 
-  // The terminal's answer to a question about its cursor (ESC [ 6 n, which
-  // the caller has sent), waited for at most timeoutMs: none when it did not
-  // come in that time, at Ctrl-Break, in the background or once the input
-  // has ended. Keys typed meanwhile are kept, in order, for waitKey; an
-  // answer that comes later is dropped there. A signal note is left for the
-  // next key wait to act on.
+  // The caller has just asked the terminal about its cursor (ESC [ 6 n):
+  // its answer is due within timeoutMs. It is read with the keys, whenever
+  // the program next reads them, and handed to the cursor-report hook; the
+  // bytes of an answer that comes in pieces wait for one another until
+  // then (KeyDecoder::expectCursorReport), so that none of them is ever a
+  // key. An answer that was not due (a late one, one nobody asked for) is
+  // dropped among the keys.
+  void expectCursorReport(int timeoutMs);
+  void setOnCursorReport(std::function<void(CursorReport)> onReport) {
+    onCursorReport_ = std::move(onReport);
+  }
+  // Waits for the answer that is due, until its time is up: none when it
+  // did not come, at Ctrl-Break, in the background or once the input has
+  // ended; at once when none is due. Keys typed meanwhile are kept, in
+  // order, for waitKey. A signal note is left for the next key wait to act
+  // on. The end of the program calls it, so that an answer on its way is
+  // not left for whatever reads the terminal next.
+  std::optional<CursorReport> settleCursorReport();
+  // Takes the input that has come, without waiting, while an answer is due:
+  // the display looks before it draws, so that an answer read at once
+  // brings the right glyphs at once, without a key wait.
+  void lookForCursorReport();
+  // expectCursorReport and settleCursorReport at once.
   std::optional<CursorReport> awaitCursorReport(int timeoutMs);
 
  private:
@@ -103,6 +120,10 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   void takeReadyInput();
   void readInput();
   void take(std::string_view bytes);
+  // After bytes were decoded: the answer that was due, if it came.
+  void noteCursorReport();
+  // The time for the answer is up, and no bytes of it are waiting.
+  void expireCursorReport();
   void inputGone();
   bool mayReadInput();
   // The program's process group is the terminal's foreground one, or the
@@ -120,6 +141,10 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   SignalNotes& notes_;
   Hooks hooks_;
   KeyDecoder decoder_;
+  std::function<void(CursorReport)> onCursorReport_;
+  bool cursorReportDue_ = false;
+  DescriptorWait::Clock::time_point cursorReportDeadline_{};
+  std::optional<CursorReport> cursorReport_;  // the answer that came, until settled
 };
 
 }  // namespace quotaman

@@ -58,10 +58,11 @@ TerminalSession::TerminalSession(ScreenOutput screen, SessionSettings settings)
                 },
                 mode_.signalKeys()) {
   if (terminalDisplay_ && !settings.glyphs) {
-    terminalDisplay_->measureGlyphWidth([this](int timeoutMs) -> std::optional<int> {
-      const auto report = keyboard_.awaitCursorReport(timeoutMs);
-      return report ? std::optional<int>(report->column) : std::nullopt;
-    });
+    terminalDisplay_->measureGlyphWidth(
+        [this](int timeoutMs) { keyboard_.expectCursorReport(timeoutMs); },
+        [this] { keyboard_.lookForCursorReport(); });
+    keyboard_.setOnCursorReport(
+        [this](CursorReport report) { terminalDisplay_->glyphColumnAnswered(report.column); });
   }
 }
 
@@ -89,6 +90,9 @@ void TerminalSession::end(const PcScreen& screen) {
   }
   ended_ = true;
   if (terminalDisplay_) {
+    // An answer about the cursor still on its way is read here, not left
+    // for the shell; it may still change the glyphs of the last frame.
+    static_cast<void>(keyboard_.settleCursorReport());
     terminalDisplay_->finish(screen);
   } else if (plainTextDisplay_) {
     plainTextDisplay_->finish(screen);

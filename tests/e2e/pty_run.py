@@ -36,24 +36,34 @@ def check(condition, message, rows=()):
 
 
 class AnsweringScreen(pyte.Screen):
-    """pyte's screen, whose answers to the program's questions go back."""
+    """pyte's screen, whose answers to the program's questions go back: whole,
+    or (split_s) their first byte and, that many seconds later, the rest, as
+    over a slow link."""
 
-    def __init__(self, answer_to):
+    def __init__(self, answer_to, split_s=None):
         super().__init__(COLUMNS, ROWS)
         self.answer_to = answer_to
+        self.split_s = split_s
 
     def write_process_input(self, data):
-        if self.answer_to is not None:
-            os.write(self.answer_to, data.encode("ascii"))
+        if self.answer_to is None:
+            return
+        answer = data.encode("ascii")
+        if self.split_s is not None and len(answer) > 1:
+            os.write(self.answer_to, answer[:1])
+            time.sleep(self.split_s)
+            answer = answer[1:]
+        os.write(self.answer_to, answer)
 
 
 class Run:
     """The program started in BOARD with ARGUMENTS, on a terminal whose
     characters are WIDTH cells wide (a function like wcwidth); TERM and the
-    locale as ENVIRONMENT says (by default xterm in UTF-8)."""
+    locale as ENVIRONMENT says (by default xterm in UTF-8); the answers
+    split as AnsweringScreen's split_s says."""
 
     def __init__(self, binary, board, arguments, width=normal_width, answers=True,
-                 environment=None):
+                 environment=None, split_s=None):
         pyte.screens.wcwidth = width
         self.output = b""
         self.probe_at = None
@@ -68,7 +78,7 @@ class Run:
             child.update(environment or {})
             os.execve(binary, [binary, *arguments], child)
         self.pid, self.fd = pid, fd
-        self.screen = AnsweringScreen(fd if answers else None)
+        self.screen = AnsweringScreen(fd if answers else None, split_s)
         self.stream = pyte.ByteStream(self.screen)
 
     def pump(self, timeout_s):

@@ -19,7 +19,9 @@ prompt:
   - --glyphs unicode on a wide terminal: nothing asked, the real glyphs
     sent (which is how many cells end up wrong there);
   - a terminal that does not answer: the real glyphs, the first frame
-    after waiting for the answer at least 150 ms and well under 2 s.
+    sent with the question, not after waiting for the answer;
+  - a terminal whose answer comes in two pieces 120 ms apart: no byte of
+    it typed into the ratio question, the width it says still taken.
 
 Environment (set by CTest): QUOTAMAN_BINARY, QUOTAMAN_SOURCE_DIR,
 QUOTAMAN_TOOLS_DIR.
@@ -194,18 +196,36 @@ def main():
         wrong = out_of_place(debris, expected)
         check(wrong > 0, "the real glyphs on a wide terminal push the rows out of place", debris)
 
-        # No answer: one cell, after the bounded wait.
+        # No answer: one cell, and the first frame at once, not after the
+        # answer's time.
         run = first_page(board, wide=False, answers=False)
         unanswered = run.rows()
         run.end()
         check(unanswered == normal, "without an answer the real glyphs",
               unanswered + ["expected:"] + normal)
         waited = run.first_frame_at - run.probe_at
-        check(0.15 <= waited < 2, f"the first frame came {waited:.3f} s after the question")
+        check(waited < 0.1, f"the first frame came {waited:.3f} s after the question")
+
+        # An answer split over a slow link, its first byte 120 ms before the
+        # rest: none of it is typed into the first answer.
+        for wide in (False, True):
+            ratio = ANSWERS.index("--ratio")
+            run = Run(BINARY, board, ANSWERS[:ratio] + ANSWERS[ratio + 2:],
+                      wide_width if wide else normal_width, split_s=0.12)
+            run.wait_for("10:1 ratio")
+            os.write(run.fd, b"12\r")
+            run.wait_for("USER records scanned")
+            split = run.rows()
+            run.end()
+            check(split[1].startswith("Users Ratio >  12 :1 "),
+                  "the split answer was typed as keys into the ratio", split)
+            if wide:
+                check(all(not ambiguous(c) for row in split for c in row),
+                      "a split answer of two cells: the stand-ins", split)
 
         print(f"ok: {glyphs} ambiguous glyphs on the page; on a wide terminal 0 cells out of "
-              f"place with the stand-ins, {wrong} with the real glyphs; no answer waited "
-              f"{waited * 1000:.0f} ms")
+              f"place with the stand-ins, {wrong} with the real glyphs; no answer: the first "
+              f"frame {waited * 1000:.0f} ms after the question")
     finally:
         shutil.rmtree(board, ignore_errors=True)
 

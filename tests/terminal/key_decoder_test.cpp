@@ -204,6 +204,70 @@ TEST(KeyDecoder, SwallowsACursorPositionReport) {
   }
 }
 
+// While the answer to a question about the cursor is due, the bytes that
+// may begin it wait for the rest as long as the question allows: an answer
+// split over a slow link is never typed as keys. Everything else, and
+// everything once the answer has come or its time is up, is as ever.
+TEST(KeyDecoder, AnAnswerThatIsDueIsWaitedForWhole) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;  // after expectCursorReport(200)
+    std::vector<Key> keys;
+    std::optional<CursorReport> report;
+  };
+  const std::vector<Case> cases = {
+      {"ESC, then the rest 100 ms later, then keys",
+       {bytes("\x1b"), wait(100), bytes("[1;2R12\r")},
+       {chr('1'), chr('2'), enter},
+       CursorReport{1, 2}},
+      {"cut after the first number",
+       {bytes("\x1b[1;"), wait(150), bytes("2R")},
+       {},
+       CursorReport{1, 2}},
+      {"in three pieces",
+       {bytes("\x1b["), wait(120), bytes("25;8"), wait(120), bytes("0R")},
+       {},
+       CursorReport{25, 80}},
+      {"an Esc key whose answer never comes, once the time is up",
+       {bytes("\x1b"), wait(200)},
+       {escape},
+       std::nullopt},
+      {"Alt with a key is no answer", {bytes("\x1b"), wait(10), bytes("x")}, {other}, std::nullopt},
+      {"SS3 is no answer: the escape time", {bytes("\x1bO"), wait(50)}, {other}, std::nullopt},
+      {"a sequence that cannot be one: the escape time",
+       {bytes("\x1b[?1"), wait(50)},
+       {other},
+       std::nullopt},
+      {"after the answer, an Esc key is one again",
+       {bytes("\x1b[1;2R\x1b"), wait(50)},
+       {escape},
+       CursorReport{1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.expectCursorReport(200);
+    for (const Step& step : c.steps) {
+      if (step.bytes.empty()) {
+        decoder.elapse(step.elapsedMs);
+      } else {
+        decoder.feed(step.bytes);
+      }
+    }
+    EXPECT_EQ(drain(decoder), c.keys);
+    EXPECT_EQ(decoder.takeCursorReport(), c.report);
+  }
+  // With no answer due, ESC and a pause of 100 ms is the Esc key, and what
+  // follows is typed: the answer split in transit that the due answer's
+  // wait keeps whole.
+  KeyDecoder decoder;
+  decoder.feed("\x1b");
+  decoder.elapse(100);
+  decoder.feed("[1;2R");
+  EXPECT_EQ(drain(decoder),
+            (std::vector<Key>{escape, chr('['), chr('1'), chr(';'), chr('2'), chr('R')}));
+}
+
 TEST(KeyDecoder, ReportsTheTimeLeftForAPendingEscape) {
   KeyDecoder decoder;
   EXPECT_EQ(decoder.msUntilTimeout(), -1) << "nothing pending";

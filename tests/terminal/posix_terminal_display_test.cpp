@@ -60,30 +60,38 @@ TEST(TerminalDisplay, CtrlBreakEndsAWaitOnAnOutputThatTakesNothing) {
   ::close(fds[1]);
 }
 
-// The glyphs' width, measured where the terminal can be asked: before the
+// The glyphs' width, measured where the terminal can be asked: with the
 // first frame and again after each resume, never at a mere redraw; the
-// probe's glyph at the top-left corner under the whole frame that follows.
+// probe's glyph at the top-left corner under the whole frame that follows
+// in the same write, which never waits for the answer. An answer of two
+// cells draws the screen again whole with the narrow stand-ins; an answer
+// that keeps the width, or none, draws nothing more.
 TEST(TerminalDisplay, MeasuresTheGlyphsWidthAtTheStartAndAfterEachResume) {
   const std::string probe = "\x1b[H\u2550\x1b[6n";
+  const std::string wide = "\u2554\u2550\u2557";
   struct Frame {
-    bool resume;                              // noted before it; otherwise a redraw
-    std::vector<std::optional<int>> answers;  // the columns the terminal says, one per probe
+    bool resume;                // noted before it; otherwise a redraw
+    std::optional<int> answer;  // the column the terminal says, after the frame
     bool probed;
-    bool narrow;  // the box drawn by + = +
+    bool drawnNarrow;  // the frame sent with the question: the box drawn by + = +
+    bool narrow;       // after the answer
   };
   struct Case {
     const char* name;
     std::vector<Frame> frames;
   };
   const Case cases[] = {
-      {"one cell: the PC's glyphs", {{false, {2}, true, false}}},
-      {"two cells: the narrow stand-ins", {{false, {3}, true, true}}},
-      {"no answer: one cell", {{false, {std::nullopt}, true, false}}},
-      {"a redraw asks nothing again", {{false, {3}, true, true}, {false, {}, false, true}}},
+      {"one cell: the PC's glyphs", {{false, 2, true, false, false}}},
+      {"two cells: the narrow stand-ins", {{false, 3, true, false, true}}},
+      {"no answer: one cell", {{false, std::nullopt, true, false, false}}},
+      {"a redraw asks nothing again",
+       {{false, 3, true, false, true}, {false, std::nullopt, false, true, true}}},
       {"a resume on a terminal that draws them narrow",
-       {{false, {3}, true, true}, {true, {2}, true, false}}},
+       {{false, 3, true, false, true}, {true, 2, true, true, false}}},
       {"a resume without an answer keeps the width",
-       {{false, {3}, true, true}, {true, {std::nullopt}, true, true}}},
+       {{false, 3, true, false, true}, {true, std::nullopt, true, true, true}}},
+      {"a second answer to one question changes nothing",
+       {{false, 2, true, false, false}, {false, 3, false, false, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,18 +99,10 @@ TEST(TerminalDisplay, MeasuresTheGlyphsWidthAtTheStartAndAfterEachResume) {
     SignalNotes notes;
     TerminalDisplay display(terminal.slaveFd(), notes,
                             [] { ADD_FAILURE() << "the terminal is not gone"; });
-    std::deque<std::optional<int>> answers;
     int asked = 0;
-    display.measureGlyphWidth([&](int timeoutMs) -> std::optional<int> {
+    display.measureGlyphWidth([&](int timeoutMs) {
       EXPECT_EQ(timeoutMs, 200);
       ++asked;
-      if (answers.empty()) {
-        ADD_FAILURE() << "asked once too often";
-        return std::nullopt;
-      }
-      const std::optional<int> column = answers.front();
-      answers.pop_front();
-      return column;
     });
     PcScreen screen;
     for (const std::uint8_t byte : {0xC9, 0xCD, 0xBB}) {  // ╔═╗
@@ -111,7 +111,6 @@ TEST(TerminalDisplay, MeasuresTheGlyphsWidthAtTheStartAndAfterEachResume) {
     for (std::size_t i = 0; i < c.frames.size(); ++i) {
       SCOPED_TRACE("frame " + std::to_string(i + 1));
       const Frame& frame = c.frames[i];
-      answers.assign(frame.answers.begin(), frame.answers.end());
       asked = 0;
       if (i > 0) {
         frame.resume ? notes.noteResume() : notes.noteRedraw();
@@ -121,7 +120,18 @@ TEST(TerminalDisplay, MeasuresTheGlyphsWidthAtTheStartAndAfterEachResume) {
       EXPECT_EQ(asked, frame.probed ? 1 : 0);
       EXPECT_EQ(out.starts_with(probe), frame.probed) << out;
       EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "a whole frame: " << out;
-      EXPECT_NE(out.find(frame.narrow ? "+=+" : "\u2554\u2550\u2557"), std::string::npos) << out;
+      EXPECT_NE(out.find(frame.drawnNarrow ? "+=+" : wide), std::string::npos) << out;
+      if (frame.answer) {
+        display.glyphColumnAnswered(*frame.answer);
+      }
+      const std::string redrawn = terminal.output();
+      if (frame.narrow != frame.drawnNarrow) {
+        EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos) << "drawn again whole: " << redrawn;
+        EXPECT_NE(redrawn.find(frame.narrow ? "+=+" : wide), std::string::npos) << redrawn;
+        EXPECT_EQ(redrawn.find("\x1b[6n"), std::string::npos) << "asked again: " << redrawn;
+      } else {
+        EXPECT_EQ(redrawn, "") << "drawn again for an answer that changes nothing";
+      }
       EXPECT_EQ(display.frameSettings().glyphs,
                 frame.narrow ? GlyphWidth::narrow : GlyphWidth::unicode);
     }

@@ -287,6 +287,65 @@ TEST(TerminalKeyboardCursorReport, ALateAnswerIsNotTheNextOne) {
   EXPECT_EQ(keyboard.awaitCursorReport(200), (CursorReport{1, 3}));
 }
 
+// The answer that is due goes to the hook whenever the keys are next read
+// or looked at, once; one that is not due never does. An answer that is in
+// the input already counts even when its time is up by the time it is read.
+TEST(TerminalKeyboardCursorReport, TheDueAnswerGoesToTheHookWhenItIsRead) {
+  struct Case {
+    const char* name;
+    std::optional<int> dueWithinMs;  // none: no question asked
+    std::string typed;
+    bool look;  // taken by a look, else by a key wait
+    std::vector<CursorReport> handed;
+    std::vector<Key> keys;
+    std::string typedLater = {};  // after the first key is taken
+  };
+  const Case cases[] = {
+      {"read at a key wait", 200, "ab\x1b[1;2R\r", false, {{1, 2}}, {chr('a'), chr('b'), enter}},
+      {"taken by a look before a frame", 200, "\x1b[1;3Rk", true, {{1, 3}}, {chr('k')}},
+      {"there before its time was up, read after", 0, "\x1b[1;3Rk", false, {{1, 3}}, {chr('k')}},
+      {"two answers to one question",
+       200,
+       "\x1b[1;2Rz",
+       false,
+       {{1, 2}},
+       {chr('z'), chr('y')},
+       "\x1b[1;3Ry"},
+      {"no question asked", std::nullopt, "\x1b[1;2Rk", true, {}, {chr('k')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PseudoTerminal terminal;
+    terminal.set(rawModeOf(terminal.settings(), SignalKeys::ReadAsBytes));
+    SignalNotes notes;
+    TerminalKeyboard keyboard(terminal.slaveFd(), notes, TerminalKeyboard::Hooks{},
+                              SignalKeys::ReadAsBytes);
+    std::vector<CursorReport> handed;
+    keyboard.setOnCursorReport([&](CursorReport report) { handed.push_back(report); });
+    if (c.dueWithinMs) {
+      keyboard.expectCursorReport(*c.dueWithinMs);
+    }
+    terminal.typeAndWait(c.typed);
+    if (c.look) {
+      keyboard.lookForCursorReport();
+      EXPECT_EQ(handed, c.handed) << "by the look";
+    }
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      keys.push_back(keyboard.waitKey());
+      if (i == 0 && !c.typedLater.empty()) {
+        terminal.typeAndWait(c.typedLater);
+      }
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(handed, c.handed);
+    const std::optional<CursorReport> answer =
+        c.handed.empty() ? std::nullopt : std::optional<CursorReport>(c.handed.front());
+    EXPECT_EQ(keyboard.settleCursorReport(), answer) << "the answer that came, at once";
+    EXPECT_EQ(keyboard.settleCursorReport(), std::nullopt) << "settled once";
+  }
+}
+
 TEST(TerminalKeyboardInTheBackground, ReadsNothingUntilTheForeground) {
   testing::PseudoTerminal terminal;
   terminal.set(rawModeOf(terminal.settings(), SignalKeys::FromTerminal));
