@@ -302,9 +302,9 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   bool fileReaderGone = false;
   const auto writeFile = [&fileChecks, &fileReaderGone, readerGoneEnds](
                              const quotaman::ReportFileRequest& file,
-                             std::string_view bytes) -> std::optional<std::string> {
+                             const quotaman::FileBytes& bytes) -> std::optional<std::string> {
     if (file.toStandardOutput()) {
-      if (quotaman::writeAll(STDOUT_FILENO, bytes)) {
+      if (bytes([](std::string_view piece) { return quotaman::writeAll(STDOUT_FILENO, piece); })) {
         return std::nullopt;
       }
       if (errno == EPIPE && readerGoneEnds) {

@@ -82,11 +82,55 @@ std::string withoutTrailingBlanks(std::string_view text) {
   return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
 }
 
-void addItems(std::vector<BulletinLine>& lines, std::uint8_t attribute,
+using LineSink = std::function<void(const BulletinLine&)>;
+
+void addItems(const LineSink& lines, std::uint8_t attribute,
               const std::vector<std::string>& items) {
   for (std::string& text : layOutItems(items, bulletinColumns)) {
-    lines.push_back({attribute, std::move(text)});
+    lines({attribute, std::move(text)});
   }
+}
+
+// One line in the form asked for, with its line end.
+void appendLine(std::string& bytes, const BulletinLine& line, BulletinFormat format) {
+  const std::string text = withoutTrailingBlanks(line.text);
+  // The colour forms paint the whole line, as the screen's blue is
+  // behind the whole report.
+  const std::string padding(static_cast<std::size_t>(bulletinColumns) - text.size(), ' ');
+  switch (format) {
+    case BulletinFormat::PcBoard: {
+      const std::string colour = pcBoardColour(line.attribute);
+      bytes += colour + withAtSignsDefused(text, colour) + padding;
+      break;
+    }
+    case BulletinFormat::Ansi: {
+      const std::string colour = ansiColour(line.attribute);
+      bytes += colour + withAtSignsDefused(text, colour) + padding;
+      break;
+    }
+    case BulletinFormat::Plain:
+      bytes += withAtSignsDefused(text, {});
+      break;
+    case BulletinFormat::Html:
+      // The page is made by bulletinPage; a browser reads no @ codes.
+      bytes += text;
+      break;
+  }
+  bytes += lineEnd;
+}
+
+// What ends the lines: the colour put back.
+std::string_view closing(BulletinFormat format) {
+  switch (format) {
+    case BulletinFormat::PcBoard:
+      return "@X07";
+    case BulletinFormat::Ansi:
+      return "\x1b[0m";
+    case BulletinFormat::Plain:
+    case BulletinFormat::Html:
+      break;
+  }
+  return {};
 }
 
 // A number's digits, without the number form's blanks.
@@ -211,82 +255,75 @@ std::vector<std::string> layOutItems(const std::vector<std::string>& items, int 
 
 std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std::tm& when,
                                         BulletinOrder order, const BulletinShape& shape) {
-  std::vector<const ListedCaller*> callers;
-  callers.reserve(listing.callers.size());
-  for (const ListedCaller& caller : listing.callers) {
-    callers.push_back(&caller);
+  std::vector<BulletinLine> lines;
+  forEachBulletinLine(listing, when, order, shape,
+                      [&lines](const BulletinLine& line) { lines.push_back(line); });
+  return lines;
+}
+
+void forEachBulletinLine(const ReportListing& listing, const std::tm& when, BulletinOrder order,
+                         const BulletinShape& shape, const LineSink& lines) {
+  // The callers by their place in the list: the order alone is kept, not
+  // a second copy of them.
+  std::vector<std::uint32_t> callers(listing.callers.size());
+  for (std::size_t i = 0; i < callers.size(); ++i) {
+    callers[i] = static_cast<std::uint32_t>(i);
   }
   if (order == BulletinOrder::Ratio) {
-    std::stable_sort(callers.begin(), callers.end(), [](const auto* a, const auto* b) {
-      return a->userRatio != b->userRatio ? a->userRatio > b->userRatio
-                                          : a->recordNumber < b->recordNumber;
+    const ListedCallers& list = listing.callers;
+    std::stable_sort(callers.begin(), callers.end(), [&list](std::uint32_t a, std::uint32_t b) {
+      return list.userRatio(a) != list.userRatio(b) ? list.userRatio(a) > list.userRatio(b)
+                                                    : list.recordNumber(a) < list.recordNumber(b);
     });
   }
 
-  std::vector<BulletinLine> lines;
-  lines.push_back({titleAttribute, centred(shape.title.value_or(defaultBulletinTitle(listing)))});
+  lines({titleAttribute, centred(shape.title.value_or(defaultBulletinTitle(listing)))});
   addItems(lines, textAttribute,
            ReportHeader::settingsLineItems(listing.ratioLimit, listing.reportTitle,
                                            dateTextOf(when), timeTextOf(when)));
-  lines.push_back({textAttribute, ""});
-  lines.push_back({textAttribute, ReportHeader::columnHeaderText()});
-  lines.push_back({textAttribute, ""});
+  lines({textAttribute, ""});
+  lines({textAttribute, ReportHeader::columnHeaderText()});
+  lines({textAttribute, ""});
   const std::size_t shown = shape.limit
                                 ? std::min(callers.size(), static_cast<std::size_t>(*shape.limit))
                                 : callers.size();
   for (std::size_t i = 0; i < shown; ++i) {
-    std::vector<std::string> items = bulletinDetailItems(*callers[i]);
+    std::vector<std::string> items = bulletinDetailItems(listing.callers[callers[i]]);
     items[2] = displayName(items[2]);
     addItems(lines, textAttribute, items);
   }
   if (shown < callers.size()) {
     const int more = static_cast<int>(callers.size() - shown);
-    lines.push_back({textAttribute, "      ... and " + std::to_string(more) +
-                                        (more == 1 ? " more caller" : " more callers")});
+    lines({textAttribute, "      ... and " + std::to_string(more) +
+                              (more == 1 ? " more caller" : " more callers")});
   }
   if (listing.exemptionAsked()) {
-    lines.push_back(
-        {textAttribute, "      Exempt, not listed: " + callerCount(listing.callersExempted)});
+    lines({textAttribute, "      Exempt, not listed: " + callerCount(listing.callersExempted)});
   }
-  lines.push_back({textAttribute, std::string(bulletinColumns, '_')});
-  lines.push_back({textAttribute, countLineText(static_cast<float>(listing.recordsScanned))});
-  return lines;
+  lines({textAttribute, std::string(bulletinColumns, '_')});
+  lines({textAttribute, countLineText(static_cast<float>(listing.recordsScanned))});
 }
 
 std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat format) {
   std::string bytes;
   for (const BulletinLine& line : lines) {
-    const std::string text = withoutTrailingBlanks(line.text);
-    // The colour forms paint the whole line, as the screen's blue is
-    // behind the whole report.
-    const std::string padding(static_cast<std::size_t>(bulletinColumns) - text.size(), ' ');
-    switch (format) {
-      case BulletinFormat::PcBoard: {
-        const std::string colour = pcBoardColour(line.attribute);
-        bytes += colour + withAtSignsDefused(text, colour) + padding;
-        break;
-      }
-      case BulletinFormat::Ansi: {
-        const std::string colour = ansiColour(line.attribute);
-        bytes += colour + withAtSignsDefused(text, colour) + padding;
-        break;
-      }
-      case BulletinFormat::Plain:
-        bytes += withAtSignsDefused(text, {});
-        break;
-      case BulletinFormat::Html:
-        // The page is made by bulletinPage; a browser reads no @ codes.
-        bytes += text;
-        break;
-    }
-    bytes += lineEnd;
+    appendLine(bytes, line, format);
   }
-  if (format == BulletinFormat::PcBoard) {
-    bytes += "@X07";
-  } else if (format == BulletinFormat::Ansi) {
-    bytes += "\x1b[0m";
-  }
+  bytes += closing(format);
   return bytes;
+}
+
+bool writeBulletin(const ReportListing& listing, const std::tm& when, BulletinOrder order,
+                   BulletinFormat format, const BulletinShape& shape, const ByteSink& sink) {
+  ByteStream out(sink);
+  std::string bytes;
+  forEachBulletinLine(listing, when, order, shape, [&](const BulletinLine& line) {
+    bytes.clear();
+    appendLine(bytes, line, format);
+    out << bytes;
+  });
+  out << closing(format);
+  return out.flush();
 }
 
 }  // namespace quotaman

@@ -28,11 +28,13 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exports/byte_stream.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
@@ -82,6 +84,14 @@ std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std:
 // A caller's detail line as the bulletin shows it (name bytes as stored).
 std::vector<std::string> bulletinDetailItems(const ListedCaller& caller);
 std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat format);
+// The same lines one at a time, as they are made.
+void forEachBulletinLine(const ReportListing& listing, const std::tm& when, BulletinOrder order,
+                         const BulletinShape& shape,
+                         const std::function<void(const BulletinLine&)>& line);
+// bulletinBytes of those lines, made line by line to a sink (not the web
+// page, bulletin_page.h); whether it took everything.
+bool writeBulletin(const ReportListing& listing, const std::tm& when, BulletinOrder order,
+                   BulletinFormat format, const BulletinShape& shape, const ByteSink& sink);
 
 // Items laid out on lines of at most `width` columns by the console's
 // line-width rule: an item that does not fit into the rest of a line

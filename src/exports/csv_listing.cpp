@@ -1,6 +1,7 @@
 #include "exports/csv_listing.h"
 
 #include "console/number_form.h"
+#include "exports/byte_stream.h"
 #include "exports/caller_name.h"
 
 namespace quotaman {
@@ -47,6 +48,16 @@ std::string csvTextField(std::string_view text) {
 }
 
 std::string csvListing(const ReportListing& listing) {
+  std::string text;
+  writeCsvListing(listing, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
+}
+
+bool writeCsvListing(const ReportListing& listing, const ByteSink& sink) {
+  ByteStream out(sink);
   std::string text =
       "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,timesOn";
   // With exempt callers asked for, how many were left out, on every row: a
@@ -56,7 +67,9 @@ std::string csvListing(const ReportListing& listing) {
     text += ",callersExempted";
   }
   text += lineEnd;
+  out << text;
   for (const ListedCaller& caller : listing.callers) {
+    text.clear();
     text += std::to_string(caller.recordNumber);
     text += ',';
     text += csvTextField(callerNameUtf8(caller.userName));
@@ -77,8 +90,9 @@ std::string csvListing(const ReportListing& listing) {
       text += std::to_string(listing.callersExempted);
     }
     text += lineEnd;
+    out << text;
   }
-  return text;
+  return out.flush();
 }
 
 }  // namespace quotaman

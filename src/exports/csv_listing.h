@@ -8,14 +8,19 @@
 // same on every row).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "exports/byte_stream.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
 
 std::string csvListing(const ReportListing& listing);
+// The same, row by row to a sink (exports/report_files.h); whether it took
+// everything.
+bool writeCsvListing(const ReportListing& listing, const ByteSink& sink);
 
 // One field as RFC 4180 writes it: in double quotes, each quote doubled,
 // when it holds a comma, a quote, a line end or a blank at either end (a

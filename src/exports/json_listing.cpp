@@ -35,19 +35,37 @@ std::string reportWord(ReportName name) {
 }
 
 std::string jsonListing(const ReportListing& listing, const std::tm& when) {
-  nlohmann::ordered_json callers = nlohmann::ordered_json::array();
-  for (const ListedCaller& caller : listing.callers) {
-    callers.push_back({
-        {"recordNumber", caller.recordNumber},
-        {"userName", callerNameUtf8(caller.userName)},
-        {"securityLevel", caller.securityLevel},
-        {"uploads", caller.uploads},
-        {"downloads", caller.downloads},
-        {"ratioPrinted", caller.ratioText},
-        {"userRatio", static_cast<int>(caller.userRatio)},
-        {"timesOn", caller.timesOn},
-    });
-  }
+  std::string text;
+  writeJsonListing(listing, when, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
+}
+
+namespace {
+
+// The document's indent, and the depth of a caller's object in it: inside
+// the report's object, inside its "callers" array.
+constexpr int indent = 2;
+constexpr std::string_view callerDepth = "    ";
+
+nlohmann::ordered_json callerObject(const ListedCaller& caller) {
+  return {
+      {"recordNumber", caller.recordNumber},
+      {"userName", callerNameUtf8(caller.userName)},
+      {"securityLevel", caller.securityLevel},
+      {"uploads", caller.uploads},
+      {"downloads", caller.downloads},
+      {"ratioPrinted", caller.ratioText},
+      {"userRatio", static_cast<int>(caller.userRatio)},
+      {"timesOn", caller.timesOn},
+  };
+}
+
+}  // namespace
+
+bool writeJsonListing(const ReportListing& listing, const std::tm& when, const ByteSink& sink) {
   const ReportName name = reportNameOf(listing.reportKind);
   // The answers as the program holds them, single-precision values: 3.3
   // reads 3.299999952316284 here as in the report's own number form.
@@ -63,8 +81,36 @@ std::string jsonListing(const ReportListing& listing, const std::tm& when) {
   if (listing.exemptionAsked()) {
     report["callersExempted"] = listing.callersExempted;
   }
-  report["callers"] = std::move(callers);
-  return report.dump(2) + "\n";
+  report["callers"] = nlohmann::ordered_json::array();
+  // The report with an empty array ends in "[]" and the object's close;
+  // the callers go between the brackets, each on its own lines.
+  const std::string frame = report.dump(indent);
+  const std::size_t brackets = frame.rfind("[]");
+  ByteStream out(sink);
+  if (listing.callers.empty()) {
+    out << frame << "\n";
+    return out.flush();
+  }
+  out << std::string_view(frame).substr(0, brackets + 1);
+  bool first = true;
+  for (const ListedCaller& caller : listing.callers) {
+    out << (first ? "\n" : ",\n") << callerDepth;
+    first = false;
+    const std::string object = callerObject(caller).dump(indent);
+    // Its lines one level deeper: a line end in the text is always the
+    // document's own, since a line end inside a string is written \n.
+    std::size_t start = 0;
+    for (std::size_t end = object.find('\n'); end != std::string::npos;
+         end = object.find('\n', start)) {
+      out << std::string_view(object).substr(start, end + 1 - start) << callerDepth;
+      start = end + 1;
+    }
+    out << std::string_view(object).substr(start);
+  }
+  out << "\n"
+      << std::string_view(callerDepth).substr(indent) << "]"
+      << std::string_view(frame).substr(brackets + 2) << "\n";
+  return out.flush();
 }
 
 }  // namespace quotaman

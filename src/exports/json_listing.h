@@ -3,18 +3,25 @@
 // callers in the report's order, each with the fields of the CSV (the
 // ratio a whole number for every caller, timesOn); with exempt callers
 // asked for, callersExempted before the callers.
-// Written with nlohmann-json; the text is UTF-8 and ends in a line end.
+// Each value is written by nlohmann-json's serializer: the report's fields
+// as one small document, then each caller as one, set into the array at
+// its place and depth, so that the text is exactly the whole document's
+// dump with an indent of 2, without the whole document in memory. The text
+// is UTF-8 and ends in a line end.
 #pragma once
 
 #include <ctime>
 #include <string>
 
+#include "exports/byte_stream.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
 
 // `when` is the local time the report is dated, given with its offset.
 std::string jsonListing(const ReportListing& listing, const std::tm& when);
+// The same, caller by caller to a sink; whether it took everything.
+bool writeJsonListing(const ReportListing& listing, const std::tm& when, const ByteSink& sink);
 
 // The names the report field takes, those --report takes.
 std::string reportWord(ReportName name);

@@ -231,7 +231,7 @@ constexpr int nameAttempts = 100;
 
 // The file's rights (the old file's, or 0666 less the umask), its owner
 // where it may, every byte, on disk: 0, or the error number.
-int fill(int fd, const Target& target, std::string_view bytes) {
+int fill(int fd, const Target& target, const FileBytes& bytes) {
   const mode_t mode = target.existing ? (target.existing->st_mode & 07777) : newFileMode();
   if (::fchmod(fd, mode) != 0) {
     return errno;
@@ -243,8 +243,9 @@ int fill(int fd, const Target& target, std::string_view bytes) {
       // Kept as it is: the writer's own.
     }
   }
-  if (!writeAllTo(fd, bytes)) {
-    return errno;
+  errno = 0;
+  if (!bytes([fd](std::string_view piece) { return writeAllTo(fd, piece); })) {
+    return errno != 0 ? errno : EIO;
   }
   if (::fsync(fd) != 0) {
     return errno;
@@ -258,7 +259,7 @@ int fill(int fd, const Target& target, std::string_view bytes) {
 // the ending signals held back. ENOTSUP when the file system or the system
 // cannot do it (no O_TMPFILE, no /proc to link it by): then no byte was
 // written where anyone sees it.
-int writeUnnamed(const Target& target, std::string_view bytes) {
+int writeUnnamed(const Target& target, const FileBytes& bytes) {
   const int fd = ::open(target.directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     return errno == EOPNOTSUPP || errno == EISDIR ? ENOTSUP : errno;
@@ -293,7 +294,7 @@ int writeUnnamed(const Target& target, std::string_view bytes) {
 
 // The file written under its temporary name from the start, with the
 // ending signals held back until it is renamed into place or removed.
-int writeNamed(const Target& target, std::string_view bytes) {
+int writeNamed(const Target& target, const FileBytes& bytes) {
   const EndingSignalsHeld held;
   std::string temporary;
   int fd = -1;
@@ -342,6 +343,13 @@ std::string reportFileTarget(const std::string& path) {
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
+                                           const ReportFileChecks& checks,
+                                           TemporaryFile temporary) {
+  return writeReportFile(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, checks, temporary);
+}
+
+std::optional<std::string> writeReportFile(const std::string& path, const FileBytes& bytes,
                                            const ReportFileChecks& checks,
                                            TemporaryFile temporary) {
   Target target;

@@ -1,5 +1,6 @@
 // A file of the report written beside it (a bulletin, a CSV or JSON file):
-// checked before the run starts, written whole once the scan has ended.
+// checked before the run starts, written once the scan has ended, a piece
+// at a time as its bytes are made.
 // Operating-system adapter: POSIX lstat, stat, fstat, realpath, access,
 // pathconf, open (O_TMPFILE where the file system has it), fchmod, fchown,
 // write, fsync, linkat, rename, unlink and pthread_sigmask; Linux
@@ -60,6 +61,11 @@ enum class TemporaryFile { Unnamed, Named };
 // FILE is then untouched and no temporary file is left, whatever ends the
 // program meanwhile.
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
+                                           const ReportFileChecks& checks,
+                                           TemporaryFile temporary = TemporaryFile::Unnamed);
+// The same with the bytes made as they are written (the made ones may be
+// asked for twice, should the file be made again under a name).
+std::optional<std::string> writeReportFile(const std::string& path, const FileBytes& bytes,
                                            const ReportFileChecks& checks,
                                            TemporaryFile temporary = TemporaryFile::Unnamed);
 

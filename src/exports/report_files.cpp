@@ -26,21 +26,35 @@ std::string reportFileName(const ReportFileRequest& request) {
                                     : name + " " + shellQuoted(request.path);
 }
 
-std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
-                            const std::tm& when, const BulletinDress& dress) {
+bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
+                          const std::tm& when, const BulletinDress& dress, const ByteSink& sink) {
   switch (request.kind) {
     case ReportFileKind::Csv:
-      return csvListing(listing);
+      return writeCsvListing(listing, sink);
     case ReportFileKind::Json:
-      return jsonListing(listing, when);
+      return writeJsonListing(listing, when, sink);
     case ReportFileKind::Bulletin:
       break;
   }
-  const std::vector<BulletinLine> lines = bulletinLines(listing, when, request.order, dress.shape);
   if (request.format == BulletinFormat::Html) {
-    return bulletinPage(lines, dress.header, dress.footer);
+    // The web page is made whole: a page is for the top of a list, and the
+    // sysop limits it (--bulletin-limit).
+    return sink(bulletinPage(bulletinLines(listing, when, request.order, dress.shape), dress.header,
+                             dress.footer));
   }
-  return dress.header + bulletinBytes(lines, request.format) + dress.footer;
+  return (dress.header.empty() || sink(dress.header)) &&
+         writeBulletin(listing, when, request.order, request.format, dress.shape, sink) &&
+         (dress.footer.empty() || sink(dress.footer));
+}
+
+std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
+                            const std::tm& when, const BulletinDress& dress) {
+  std::string bytes;
+  writeReportFileBytes(request, listing, when, dress, [&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
 }
 
 ReportFiles::ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, Writer writer)
@@ -56,7 +70,10 @@ ReportFiles::ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, 
 void ReportFiles::scanEnded(const ReportListing& listing) {
   const std::tm when = clock_.localTime();
   for (const ReportFileRequest& request : requests_) {
-    if (auto why = writer_(request, reportFileBytes(request, listing, when, dress_))) {
+    const FileBytes bytes = [&](const ByteSink& sink) {
+      return writeReportFileBytes(request, listing, when, dress_, sink);
+    };
+    if (auto why = writer_(request, bytes)) {
       failures_.push_back(reportFileName(request) + ": " + *why);
     }
   }

@@ -1,7 +1,9 @@
 // The files a run writes beside its report, asked for on the command line
 // (--bulletin, --csv, --json), made from the selected callers when the scan
 // has ended and handed to a writer: the disk's (posix_report_file.h) or
-// standard output for "-". Pure: the writer and the clock come in.
+// standard output for "-". Each file's bytes are made as they are written,
+// a few kilobytes at a time, never whole in memory. Pure: the writer and
+// the clock come in.
 #pragma once
 
 #include <ctime>
@@ -13,6 +15,7 @@
 
 #include "console/devices.h"
 #include "exports/bulletin.h"
+#include "exports/byte_stream.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
@@ -49,16 +52,27 @@ struct BulletinDress {
 // on standard error names the file.
 std::string reportFileName(const ReportFileRequest& request);
 
-// The file's bytes for the report that ran, dated `when`.
+// Hands a file's bytes to a sink, in pieces of at most a few kilobytes, and
+// stops at the first the sink does not take: whether all were taken.
+using FileBytes = std::function<bool(const ByteSink& sink)>;
+
+// The file's bytes for the report that ran, dated `when`, to `sink`.
+bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
+                          const std::tm& when, const BulletinDress& dress, const ByteSink& sink);
+inline bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
+                                 const std::tm& when, const ByteSink& sink) {
+  return writeReportFileBytes(request, listing, when, BulletinDress{}, sink);
+}
+// The same bytes, all of them.
 std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
                             const std::tm& when, const BulletinDress& dress = {});
 
 class ReportFiles : public ReportListener {
  public:
-  // Writes the bytes of one file; nothing when they are in place, else why
-  // not, as the system said it.
+  // Writes the bytes of one file, made as they are written; nothing when
+  // they are in place, else why not, as the system said it.
   using Writer =
-      std::function<std::optional<std::string>(const ReportFileRequest&, std::string_view bytes)>;
+      std::function<std::optional<std::string>(const ReportFileRequest&, const FileBytes& bytes)>;
 
   ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, Writer writer);
   ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, Writer writer,

@@ -1,23 +1,31 @@
 #include "report/report_listing.h"
 
+#include <algorithm>
+
 #include "console/number_form.h"
 
 namespace quotaman {
 
 DetailLineItems detailLineItems(float recordNumber, const UserRecord& record, float userRatio) {
+  return detailLineItems(recordNumber, record.userName(), record.uploads(), record.downloads(),
+                         record.securityLevel(), userRatio, record.timesOn());
+}
+
+DetailLineItems detailLineItems(float recordNumber, std::string_view userName, int uploads,
+                                int downloads, int securityLevel, float userRatio, int timesOn) {
   return {
       formattedField(4, recordNumber),
       "  ",
-      std::string(record.userName()),
-      formattedField(4, static_cast<float>(record.uploads())),
+      std::string(userName),
+      formattedField(4, static_cast<float>(uploads)),
       "    ",
-      formattedField(4, static_cast<float>(record.downloads())),
+      formattedField(4, static_cast<float>(downloads)),
       "    ",
-      formattedField(4, static_cast<float>(record.securityLevel())),
+      formattedField(4, static_cast<float>(securityLevel)),
       "    ",
       formattedField(2, userRatio),
       ":1    ",
-      formattedField(4, static_cast<float>(record.timesOn())),
+      formattedField(4, static_cast<float>(timesOn)),
   };
 }
 
@@ -47,6 +55,37 @@ ListedCaller listCaller(float recordNumber, const UserRecord& record, float user
   caller.timesOn = record.timesOn();
   caller.userRatio = userRatio;
   caller.items = detailLineItems(recordNumber, record, userRatio);
+  caller.ratioText = caller.items[ratioItem];
+  return caller;
+}
+
+void ListedCallers::push_back(const ListedCaller& caller) {
+  Kept kept{};
+  kept.recordNumber = caller.recordNumber;
+  kept.userRatio = caller.userRatio;
+  kept.userName.fill(' ');
+  std::copy_n(caller.userName.begin(), std::min(caller.userName.size(), kept.userName.size()),
+              kept.userName.begin());
+  kept.securityLevel = static_cast<std::uint8_t>(caller.securityLevel);
+  kept.uploads = static_cast<std::int16_t>(caller.uploads);
+  kept.downloads = static_cast<std::int16_t>(caller.downloads);
+  kept.timesOn = static_cast<std::int16_t>(caller.timesOn);
+  callers_.push_back(kept);
+}
+
+ListedCaller ListedCallers::operator[](std::size_t index) const {
+  const Kept& kept = callers_[index];
+  ListedCaller caller;
+  caller.recordNumber = kept.recordNumber;
+  caller.userName.assign(kept.userName.begin(), kept.userName.end());
+  caller.securityLevel = kept.securityLevel;
+  caller.uploads = kept.uploads;
+  caller.downloads = kept.downloads;
+  caller.timesOn = kept.timesOn;
+  caller.userRatio = kept.userRatio;
+  caller.items =
+      detailLineItems(static_cast<float>(kept.recordNumber), caller.userName, caller.uploads,
+                      caller.downloads, caller.securityLevel, caller.userRatio, caller.timesOn);
   caller.ratioText = caller.items[ratioItem];
   return caller;
 }

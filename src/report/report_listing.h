@@ -1,10 +1,13 @@
 // The selected callers of the report that ran, in the order the scan finds
 // them, for the files written beside the report (CSV and JSON for scripts,
 // the bulletin for the board's callers). Collected only when such a file is
-// asked for: the report itself keeps one record in memory at a time.
+// asked for: the report itself keeps one record in memory at a time, and
+// the list keeps each caller in 40 bytes (ListedCallers).
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +24,9 @@ namespace quotaman {
 // the ratio, ":1" and four blanks, the calls.
 using DetailLineItems = std::array<std::string, 12>;
 DetailLineItems detailLineItems(float recordNumber, const UserRecord& record, float userRatio);
+// The same from the record's fields: its 25 name bytes, its counts.
+DetailLineItems detailLineItems(float recordNumber, std::string_view userName, int uploads,
+                                int downloads, int securityLevel, float userRatio, int timesOn);
 inline constexpr std::size_t ratioItem = 9;
 
 struct ListedCaller {
@@ -43,6 +49,59 @@ struct ListedCaller {
 
 ListedCaller listCaller(float recordNumber, const UserRecord& record, float userRatio);
 
+// The selected callers in the order listed, each kept as the record's own
+// fields (its number, the 25 name bytes, the 16-bit counts and the ratio),
+// and given back as the ListedCaller that listCaller made of it.
+class ListedCallers {
+ public:
+  class Iterator {
+   public:
+    using value_type = ListedCaller;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const ListedCallers* list, std::size_t index) : list_(list), index_(index) {}
+    ListedCaller operator*() const { return (*list_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++index_;
+      return before;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    const ListedCallers* list_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  void push_back(const ListedCaller& caller);
+  ListedCaller operator[](std::size_t index) const;
+  std::size_t size() const { return callers_.size(); }
+  bool empty() const { return callers_.empty(); }
+  // Room for this many, taken from the system as the list grows into it.
+  void reserve(std::size_t count) { callers_.reserve(count); }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, callers_.size()}; }
+  // What the order of a listing needs without the whole caller.
+  int recordNumber(std::size_t index) const { return callers_[index].recordNumber; }
+  float userRatio(std::size_t index) const { return callers_[index].userRatio; }
+
+ private:
+  struct Kept {
+    std::int32_t recordNumber;
+    float userRatio;
+    std::array<char, userNameLength> userName;
+    std::uint8_t securityLevel;
+    std::int16_t uploads;
+    std::int16_t downloads;
+    std::int16_t timesOn;
+  };
+  std::vector<Kept> callers_;
+};
+
 // Which of the three reports a kind runs, by the scan's rule: 2 and 3 are
 // the LOW and NEW users reports, every other number the violators report.
 enum class ReportName { Violators, LowUsers, NewUsers };
@@ -59,7 +118,7 @@ struct ReportListing {
   float ratioLimit = 0;
   float lowLevel = 0;
   float newLevel = 0;
-  std::vector<ListedCaller> callers;  // in the report's order
+  ListedCallers callers;  // in the report's order
   int recordsScanned = 0;
   // With exempt callers asked for (--exempt, --exempt-names): how many the
   // report would have listed and did not; noExemption otherwise.

@@ -76,6 +76,8 @@ void RunDriver::produceReport() {
     if (exemption_ != nullptr) {
       listing->callersExempted = 0;
     }
+    // Room for the largest board, which the system gives as it is used.
+    listing->callers.reserve(static_cast<std::size_t>(RecordScanner::lastRecordNumber));
   }
   const int recordsScanned = RecordScanner::run(
       console_, usersFile, settings_, choice_,

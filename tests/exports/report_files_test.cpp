@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exports/csv_listing.h"
+#include "exports/json_listing.h"
 #include "exports/listing_samples.h"
 #include "support/fake_devices.h"
 
@@ -28,9 +29,15 @@ TEST(ReportFiles, EachFileInItsFormAndFailuresInTheirOwnLines) {
   clock.set(2001, 7, 4, 9, 30, 0);
   ReportFiles files(
       requests, clock,
-      [&](const ReportFileRequest& request, std::string_view bytes) -> std::optional<std::string> {
+      [&](const ReportFileRequest& request, const FileBytes& bytes) -> std::optional<std::string> {
         if (request.path.starts_with("full/")) return "No space left on device";
-        written.emplace_back(request.path, std::string(bytes));
+        std::string all;
+        EXPECT_TRUE(bytes([&all](std::string_view piece) {
+          EXPECT_LE(piece.size(), 2 * ByteStream::pieceBytes) << "a piece of the file at a time";
+          all += piece;
+          return true;
+        }));
+        written.emplace_back(request.path, all);
         return std::nullopt;
       });
   const ReportListing listing = listingOf(
@@ -79,3 +86,74 @@ TEST(ReportFiles, Names) {
 
 }  // namespace
 }  // namespace quotaman::testing
+
+namespace quotaman {
+namespace {
+
+// Every file is made a piece at a time, whatever its size: the pieces are
+// the file's bytes in order, none larger than a few kilobytes, and a sink
+// that stops taking them (a full disk) is given no more and the file is
+// reported unwritten.
+TEST(ReportFileBytes, EveryFileIsMadeAPieceAtATime) {
+  std::vector<std::pair<int, UserFields>> callers;
+  for (int i = 1; i <= 3000; ++i) {
+    callers.push_back({i,
+                       {"CALLER \"" + std::to_string(i) + "\", @X1F", 10 + i % 3 * 10, i % 700,
+                        i % 5, i % 97 * 3}});
+  }
+  const ReportListing big = testing::listingOf(callers);
+  const ReportListing none = testing::listingOf({});
+  const ReportFileRequest requests[] = {
+      {ReportFileKind::Csv, "callers.csv"},
+      {ReportFileKind::Json, "callers.json"},
+      {ReportFileKind::Bulletin, "BLT1", BulletinFormat::PcBoard, BulletinOrder::Report},
+      {ReportFileKind::Bulletin, "blt.ans", BulletinFormat::Ansi, BulletinOrder::Ratio},
+      {ReportFileKind::Bulletin, "blt.txt", BulletinFormat::Plain, BulletinOrder::Ratio},
+  };
+  const std::tm when = testing::sampleTime();
+  for (const ReportFileRequest& request : requests) {
+    for (const ReportListing* listing : {&big, &none}) {
+      SCOPED_TRACE(reportFileName(request) + (listing == &none ? ", no callers" : ""));
+      std::string all;
+      int pieces = 0;
+      EXPECT_TRUE(writeReportFileBytes(request, *listing, when, [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), 2 * ByteStream::pieceBytes);
+        EXPECT_FALSE(piece.empty());
+        all += piece;
+        ++pieces;
+        return true;
+      }));
+      EXPECT_EQ(all, reportFileBytes(request, *listing, when));
+      if (listing == &big) {
+        EXPECT_GT(all.size(), 8 * ByteStream::pieceBytes);
+        EXPECT_GE(static_cast<std::size_t>(pieces), all.size() / (2 * ByteStream::pieceBytes));
+        int calls = 0;
+        EXPECT_FALSE(writeReportFileBytes(request, *listing, when,
+                                          [&](std::string_view) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2) << "pieces given after the sink stopped taking them";
+      }
+    }
+  }
+}
+
+// The JSON made caller by caller is byte for byte the whole document as
+// nlohmann-json writes it with an indent of 2.
+TEST(ReportFileBytes, TheJsonIsTheWholeDocumentsDump) {
+  for (const int count : {0, 1, 2, 300}) {
+    SCOPED_TRACE(std::to_string(count) + " callers");
+    std::vector<std::pair<int, UserFields>> callers;
+    for (int i = 1; i <= count; ++i) {
+      callers.push_back(
+          {i * 3,
+           {"N\\AME \"" + std::to_string(i) + "\"\t\x01", 10, i, i % 4, i % 4 == 0 ? 150 * i : i}});
+    }
+    const ReportListing listing = testing::listingOf(callers);
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(jsonListing(listing, testing::sampleTime()));
+    EXPECT_EQ(document["callers"].size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(jsonListing(listing, testing::sampleTime()), document.dump(2) + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace quotaman

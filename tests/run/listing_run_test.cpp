@@ -178,11 +178,12 @@ TEST(ListingRun, ExemptCallersAreLeftOutOfEveryList) {
     std::vector<std::string> kept;
     int left = 0;
     for (const std::string& line : printedDetailLines(without.printed)) {
-      const ListedCaller* caller = nullptr;
+      // The list gives each caller back by value.
+      std::optional<ListedCaller> caller;
       for (const ListedCaller& listed : all.kept->callers) {
-        if (listed.detailText() == line) caller = &listed;
+        if (listed.detailText() == line) caller = listed;
       }
-      ASSERT_NE(caller, nullptr) << line;
+      ASSERT_TRUE(caller.has_value()) << line;
       UserFields fields{caller->userName, caller->securityLevel, caller->timesOn, caller->uploads,
                         caller->downloads};
       if (exemption.exempts(testing::userRecord(fields))) {
