@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The benchmark of the whole program; scripts/benchmark.sh runs it.
 
-    benchmark.py BUILD-DIR BOARD-DIR
+    benchmark.py BUILD-DIR BOARD-DIR [EARLIER-BUILD-DIR]
 
 BOARD-DIR holds the board's USERS and the keys of the run, one answer a
 line (scripts/benchmark.sh makes both). Prints the figures; see the README's
-Benchmarks section for what each one means and how it is measured.
+Benchmarks section for what each one means and how it is measured. With an
+earlier build, the run's figures of both stand side by side, measured in
+turn, each on a terminal that answers the question where its cursor is and
+on one that stays silent, and piped.
 
 Runs, in this order, so that the measurements do not overlap:
 
@@ -24,6 +27,8 @@ Runs, in this order, so that the measurements do not overlap:
 
 import json
 import os
+import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -178,6 +183,135 @@ class Benchmark:
         )
 
 
+# ---- Two builds side by side ----------------------------------------------------------------------
+
+# The whole run three ways: on a pseudo-terminal that answers the question
+# where its cursor is, on one that never answers, and piped. No --glyphs:
+# each build asks as it would on a real terminal.
+SIDE_MODES = (("answering", True, True), ("silent", True, False), ("piped", False, False))
+SIDE_SAMPLES = 3
+# Every answer given, a report file of each kind beside the report.
+FILES_OPTIONS = ["--mono", "--ratio", "0", "--low", "10", "--new", "20", "--output", "both",
+                 "--yes", "--pages", "--report", "1", "--sound", "off", "-q",
+                 "--csv", "callers.csv", "--json", "callers.json", "--bulletin", "BLT1"]
+
+
+def side_run(benchmark, on_terminal, answer):
+    """One whole run without --glyphs under quotaman-bench-usage."""
+    remove(benchmark.printer)
+    usage_file = os.path.join(benchmark.board, "usage.txt")
+    run = benchmark.in_board(
+        lambda: run_program.whole_run(
+            [benchmark.usage, usage_file, benchmark.program], environment(), benchmark.keys,
+            on_terminal, answer=answer,
+        )
+    )
+    with open(usage_file) as usage:
+        wall_ns, user_us, system_us, maxrss_kib, exit_status = map(int, usage.read().split())
+    if exit_status:
+        raise run_program.RunError("a run ended with status %d" % exit_status)
+    return {
+        "wall_s": wall_ns / 1e9,
+        "cpu_s": (user_us + system_us) / 1e6,
+        "maxrss_kib": maxrss_kib,
+        "first_frame_s": run["first_frame_s"],
+        "terminal_bytes": run["output_bytes"],
+    }
+
+
+def traced_calls(benchmark, on_terminal, answer):
+    """The read calls on USERS and the write calls to LPT1 of one whole run,
+    as strace -f -y sees them; none without strace."""
+    strace = shutil.which("strace")
+    if strace is None:
+        return None
+    remove(benchmark.printer)
+    log = os.path.join(benchmark.board, "strace.log")
+    remove(log)
+    benchmark.in_board(
+        lambda: run_program.whole_run(
+            [strace, "-f", "-y", "-qq", "-e", "trace=read,pread64,readv,preadv,write,writev,pwrite64",
+             "-o", log, benchmark.program], environment(), benchmark.keys, on_terminal,
+            answer=answer,
+        )
+    )
+    reads = writes = 0
+    pattern = re.compile(r"^(?:\d+\s+)?(\w+)\(\d+<([^>]*)>")
+    with open(log, errors="replace") as lines:
+        for line in lines:
+            match = pattern.match(line)
+            if not match:
+                continue
+            call, path = match.groups()
+            if os.path.basename(path) == "USERS" and "read" in call:
+                reads += 1
+            elif os.path.basename(path) == "LPT1" and "write" in call:
+                writes += 1
+    remove(log)
+    return {"users_reads": reads, "printer_writes": writes}
+
+
+def files_rss(benchmark):
+    """Peak memory of an unattended run that writes every report file."""
+    usage_file = os.path.join(benchmark.board, "usage.txt")
+    remove(benchmark.printer)
+    benchmark.in_board(
+        lambda: subprocess.run(
+            [benchmark.usage, usage_file, benchmark.program, *FILES_OPTIONS],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=environment(), timeout=120, check=False,
+        )
+    )
+    with open(usage_file) as usage:
+        return int(usage.read().split()[3])
+
+
+def side_figures(build, board):
+    benchmark = Benchmark(build, board)
+    figures = {}
+    for name, on_terminal, answer in SIDE_MODES:
+        runs = [side_run(benchmark, on_terminal, answer) for _ in range(SIDE_SAMPLES)]
+        figures[name] = {
+            key: statistics.median(run[key] for run in runs if run[key] is not None)
+            if any(run[key] is not None for run in runs) else None
+            for key in runs[0]
+        }
+        figures[name]["traced"] = traced_calls(benchmark, on_terminal, answer)
+    figures["files_rss_kib"] = statistics.median(files_rss(benchmark) for _ in range(SIDE_SAMPLES))
+    return figures
+
+
+def print_side_by_side(builds):
+    labels = [label for label, _ in builds]
+    columns = ["%s, %s" % (mode, label) for label in labels for mode, _, _ in SIDE_MODES]
+    rows = []
+
+    def row(label, make):
+        values = []
+        for _, figures in builds:
+            for mode, _, _ in SIDE_MODES:
+                values.append(make(figures[mode]))
+        rows.append((label, values))
+
+    row("wall time", lambda f: "%.3f s" % f["wall_s"])
+    row("  of the tones' floor", lambda f: "%.4f" % (f["wall_s"] / TONES_S))
+    row("CPU time", lambda f: "%.3f s" % f["cpu_s"])
+    row("peak memory (max RSS)", lambda f: "%s KiB" % thousands(f["maxrss_kib"]))
+    row("first whole frame", lambda f: "-" if f["first_frame_s"] is None
+        else "%.1f ms" % (1000 * f["first_frame_s"]))
+    row("terminal bytes", lambda f: thousands(f["terminal_bytes"]))
+    row("read calls on USERS", lambda f: "-" if f["traced"] is None
+        else thousands(f["traced"]["users_reads"]))
+    row("write calls to LPT1", lambda f: "-" if f["traced"] is None
+        else thousands(f["traced"]["printer_writes"]))
+    print_table("The whole run, medians of %d (read and write calls by strace -f -y)"
+                % SIDE_SAMPLES, columns, rows)
+    print("Peak memory of an unattended run writing a CSV, a JSON and a bulletin:")
+    for label, figures in builds:
+        print("  %s: %s KiB" % (label, thousands(figures["files_rss_kib"])))
+    print()
+
+
 # ---- Printing -----------------------------------------------------------------------------------
 
 
@@ -300,10 +434,20 @@ def device_note(device_flags):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
     benchmark = Benchmark(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
+    if len(sys.argv) == 4:
+        try:
+            builds = [("this build", side_figures(os.path.abspath(sys.argv[1]), benchmark.board)),
+                      ("earlier", side_figures(os.path.abspath(sys.argv[3]), benchmark.board))]
+        except (OSError, run_program.RunError, subprocess.SubprocessError) as failure:
+            print("benchmark: %s" % failure, file=sys.stderr)
+            return 1
+        print("9999 callers, every one selected, to the screen and the printer, every key\n"
+              "typed ahead. The tones alone take %.3f s.\n" % TONES_S)
+        print_side_by_side(builds)
     try:
         columns = ("80x25 pseudo-terminal", "piped")
         timed = [benchmark.timed_run(on_terminal) for on_terminal in (True, False)]

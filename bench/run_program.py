@@ -35,6 +35,12 @@ import time
 
 ROWS, COLUMNS = 25, 80
 CTRL_C = b"\x03"
+# The question where the cursor is, and a terminal's answer: column 2 after
+# the probe's glyph, one cell wide.
+CURSOR_QUESTION = b"\x1b[6n"
+CURSOR_ANSWER = b"\x1b[1;2R"
+# What begins a whole frame: the terminal cleared.
+WHOLE_FRAME = b"\x1b[2J"
 
 
 class RunError(Exception):
@@ -136,14 +142,18 @@ def reap(pid, deadline_s):
 
 
 class Drain:
-    """Reads whatever the program sends to a non-blocking descriptor."""
+    """Reads whatever the program sends to a non-blocking descriptor; with
+    answer, a terminal that answers the question where its cursor is."""
 
-    def __init__(self, fd):
+    def __init__(self, fd, answer=False):
         self.fd = fd
+        self.answer = answer
         self.byte_count = 0
         self.first_s = None
+        self.frame_s = None  # when the first whole frame came
         self.last_s = None
         self.closed = False
+        self.tail = b""  # the last bytes, for a sequence split over reads
 
     def read_some(self):
         while True:
@@ -165,6 +175,13 @@ class Drain:
             if self.first_s is None:
                 self.first_s = self.last_s
             self.byte_count += len(chunk)
+            seen = self.tail + chunk
+            if self.frame_s is None and WHOLE_FRAME in seen:
+                self.frame_s = self.last_s
+            if self.answer:
+                for _ in range(seen.count(CURSOR_QUESTION) - self.tail.count(CURSOR_QUESTION)):
+                    os.write(self.fd, CURSOR_ANSWER)
+            self.tail = seen[-8:]
 
 
 def pump(drain, deadline_s, until, keys=b"", write_fd=None):
@@ -210,8 +227,9 @@ def drain_rest(drain, quiet_s=0.2):
 # ---- The three ways to run it --------------------------------------------------------------
 
 
-def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0):
-    """The whole run; on the terminal or piped. Returns a dict."""
+def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0, answer=False):
+    """The whole run; on the terminal (answering, or silent) or piped.
+    Returns a dict."""
     deadline_s = monotonic_s() + timeout_s
     if on_terminal:
         with open(keys_path, "rb") as keys_file:
@@ -220,7 +238,7 @@ def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0):
         master, slave = open_terminal()
         pid, start_s = spawn(argv, env, terminal_path=os.ttyname(slave))
         os.close(slave)
-        drain = Drain(master)
+        drain = Drain(master, answer)
         finished = pump(drain, deadline_s, lambda: ended(pid, drain), keys=keys, write_fd=master)
         drain_rest(drain)
         os.close(master)
@@ -244,6 +262,7 @@ def whole_run(argv, env, keys_path, on_terminal, timeout_s=120.0):
             "wall_s": result["ended_s"] - start_s,
             "output_bytes": drain.byte_count,
             "first_output_s": None if drain.first_s is None else drain.first_s - start_s,
+            "first_frame_s": None if drain.frame_s is None else drain.frame_s - start_s,
         }
     )
     return result
@@ -275,14 +294,14 @@ def end_with_ctrl_c(master, drain, pid, timeout_s):
     return result
 
 
-def startup(argv, env, timeout_s=20.0):
-    """One start on the terminal: seconds to the first byte, and whether a
-    sound device was opened."""
+def startup(argv, env, timeout_s=20.0, answer=False):
+    """One start on the terminal: seconds to the first byte and to the first
+    whole frame, and whether a sound device was opened."""
     master, slave = open_terminal()
     pid, start_s = spawn(argv, env, terminal_path=os.ttyname(slave))
     os.close(slave)
-    drain = Drain(master)
-    if not pump(drain, monotonic_s() + timeout_s, lambda: drain.first_s is not None or drain.closed):
+    drain = Drain(master, answer)
+    if not pump(drain, monotonic_s() + timeout_s, lambda: drain.frame_s is not None or drain.closed):
         end_group(pid)
         reap(pid, monotonic_s())
         raise RunError("no first frame within %d s" % timeout_s)
@@ -298,6 +317,7 @@ def startup(argv, env, timeout_s=20.0):
         raise RunError("the program ended without drawing (exit status %d)" % ended["exit_status"])
     return {
         "first_output_s": drain.first_s - start_s,
+        "first_frame_s": None if drain.frame_s is None else drain.frame_s - start_s,
         "device": bool(threads),
         "exit_status": ended["exit_status"],
     }

@@ -8,18 +8,32 @@
 # time and its wake-ups while it waits at a prompt. Takes about a minute and
 # a half; the README's Benchmarks section says what each figure means.
 #
-#   scripts/benchmark.sh [build-dir]
+#   scripts/benchmark.sh [build-dir [earlier-build-dir]]
+#
+# With an earlier build (a plain build of an older commit, say one made by
+# `git archive OLD | tar -x -C /tmp/old` and built there), the whole run of
+# both is measured first, in turn, and printed side by side: on a
+# pseudo-terminal that answers the question where the cursor is, on one
+# that never answers, and piped; with the read calls on USERS and the write
+# calls to LPT1 (by strace, where it is installed), the first whole frame,
+# and the peak memory of a run that writes every report file.
 #
 # It builds nothing: make a plain build first (not a sanitizer build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+earlier=${2:-}
 
 missing=()
 for file in quotaman tools/quotaman-mkusers bench/quotaman-bench-usage \
   bench/libquotaman-bench-counter.so; do
   [ -e "$build/$file" ] || missing+=("$build/$file")
 done
+if [ -n "$earlier" ]; then
+  for file in quotaman bench/quotaman-bench-usage; do
+    [ -e "$earlier/$file" ] || missing+=("$earlier/$file")
+  done
+fi
 if grep -qE '^QUOTAMAN_(SANITIZE|TSAN|FUZZ):BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "$build is a sanitizer build; the benchmark needs a plain one" >&2
   exit 2
@@ -49,4 +63,4 @@ done | "$build/tools/quotaman-mkusers" -o "$board/USERS" -
   for _ in $(seq 1 700); do printf '\n'; done
 } >"$board/keys"
 
-python3 bench/benchmark.py "$build" "$board"
+python3 bench/benchmark.py "$build" "$board" ${earlier:+"$earlier"}
