@@ -29,6 +29,7 @@ class AnsweringKeyboard : public Keyboard {
   bool breakPending() override { return keyboard_.breakPending(); }
   void discardTypeAhead() override;
   void entryBegins(std::string_view prompt) override;
+  bool keyReady() override { return !answerKeys_.empty() || keyboard_.keyReady(); }
 
  private:
   Keyboard& keyboard_;

@@ -383,7 +383,9 @@ std::string Console::readEntry(std::string_view waitName) {
   };
   for (;;) {
     ports_.display.present(screen_, DrawReason::Wait);
-    ++waits_;
+    if (!ports_.keyboard.keyReady()) {
+      ++waits_;
+    }
     const Key key = ports_.keyboard.waitKey();
     switch (key.kind) {
       case KeyKind::Character:

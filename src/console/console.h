@@ -128,9 +128,10 @@ class Console {
 
   const PcScreen& screen() const { return screen_; }
   int printerColumn() const { return printerColumn_; }
-  // How often the program has waited so far: for a key, for a tone's room
-  // in the queue, for a busy printer. What was read from a file before the
-  // latest wait may have changed on disk since.
+  // How often the program has waited so far: for a key not yet typed, for
+  // a tone's room in the queue, for a busy printer. What was read from a
+  // file before the latest wait may have changed on disk since; a key typed
+  // ahead, or an answer given beforehand, is no wait.
   std::uint64_t waits() const { return waits_; }
 
  private:

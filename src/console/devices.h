@@ -61,6 +61,10 @@ class Keyboard {
   virtual bool breakPending() = 0;
   // Throws away every key typed ahead.
   virtual void discardTypeAhead() = 0;
+  // True when the next waitKey returns without waiting: a key typed ahead
+  // and already read, or an answer given beforehand. False when it may
+  // wait, or cannot tell.
+  virtual bool keyReady() { return false; }
   // The console is about to read an entry at this prompt (its text as the
   // question passes it to Console::inputText or inputNumber). A keyboard
   // that types answers given beforehand puts them ahead of the keys typed;

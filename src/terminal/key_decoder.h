@@ -53,6 +53,7 @@ class KeyDecoder {
 
   // The next decoded key, oldest first.
   std::optional<Key> next();
+  bool hasKey() const { return !keys_.empty(); }
   // Drops every decoded key and any sequence under way.
   void clear();
 

@@ -72,6 +72,8 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   Key waitKey() override;
   bool breakPending() override;
   void discardTypeAhead() override;
+  // A key already read, a Ctrl-Break noted or the end of the keys: no wait.
+  bool keyReady() override { return decoder_.hasKey() || notes_.breakNoted() || inputEnded_; }
 
   // The break watch for a wait elsewhere (the printer's) that must end at
   // Ctrl-Break: the descriptors that become readable when Ctrl-Break may

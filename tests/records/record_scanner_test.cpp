@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,61 @@ TEST_F(RecordScannerTest, AnnouncesTheScanAndSoundsTheSameBurstEveryRun) {
   const std::vector<int> firstDividers = {661, 1325, 13257, 602, 4772};
   for (std::size_t i = 0; i < firstDividers.size(); ++i) {
     EXPECT_EQ(bursts[0][i].divider, firstDividers[i]) << "tone " << i;
+  }
+}
+
+// USERS is read in blocks, but a record is read as it stands when the scan
+// reaches it after the program waited for a key: the board may have
+// changed it meanwhile. A key typed ahead is no wait, and the block stands.
+TEST(RecordScannerBlocks, ARecordChangedDuringAKeyWaitIsReadAfresh) {
+  // A key wait after record 10's line; during it, record 11 is renamed.
+  class WaitingKeyboard : public testing::ScriptedKeyboard {
+   public:
+    bool typedAhead = false;
+    std::function<void()> duringWait;
+    bool keyReady() override { return typedAhead; }
+    Key waitKey() override {
+      if (duringWait) duringWait();
+      return ScriptedKeyboard::waitKey();
+    }
+  };
+  for (const bool typedAhead : {false, true}) {
+    SCOPED_TRACE(typedAhead ? "the key typed ahead" : "a key waited for");
+    std::string bytes;
+    for (int i = 1; i <= 200; ++i) {
+      bytes += recordText({"CALLER " + std::to_string(i), 10, i, 1, 50});
+    }
+    testing::FakeUsersFile board(bytes);
+    board.setBlockReads(true);
+    WaitingKeyboard keyboard;
+    keyboard.typedAhead = typedAhead;
+    keyboard.typeLine("");
+    testing::CapturePrinter printer;
+    testing::FakeToneOutput tones;
+    testing::FixedClock clock;
+    testing::CountingDisplay display;
+    Console console(ConsolePorts{display, keyboard, printer, tones, clock});
+    keyboard.duringWait = [&] {
+      if (!typedAhead) {
+        board.bytes().replace(10 * userRecordLength, 9, "RENAMED  ");
+      }
+    };
+    UsersFile file(board);
+    file.open();
+    std::vector<std::string> names;
+    ReportSettings settings;
+    settings.ratioLimit = 10;
+    RecordScanner::run(console, file, settings, ReportChoice{1, ""},
+                       [&](float number, const UserRecord& record, float) {
+                         names.emplace_back(record.userName());
+                         if (number == 10) {
+                           console.inputText("PAGE", PromptForm::Plain);
+                         }
+                       });
+    ASSERT_EQ(names.size(), 200u);
+    EXPECT_EQ(names[10].substr(0, 9), typedAhead ? "CALLER 11" : "RENAMED  ");
+    EXPECT_EQ(board.reads(), typedAhead ? (std::vector<long>{1, 65, 129, 193, 201})
+                                        : (std::vector<long>{1, 11, 75, 139, 201}));
   }
 }
 

@@ -32,6 +32,28 @@ std::size_t FakeUsersFile::read(long recordNumber, RecordBuffer buffer) {
   return got;
 }
 
+std::size_t FakeUsersFile::readRecords(long firstRecord, std::span<std::uint8_t> buffer) {
+  if (!blockReads_) {
+    return UsersFilePort::readRecords(firstRecord, buffer);
+  }
+  EXPECT_TRUE(open_) << "records from " << firstRecord << " read from a closed USERS";
+  reads_.push_back(firstRecord);
+  if (onRead_) {
+    onRead_(firstRecord);
+  }
+  const long lastRecord = firstRecord + static_cast<long>(buffer.size() / userRecordLength) - 1;
+  if (readFailure_ && lastRecord >= readFailureFrom_) {
+    throw RunError(*readFailure_, "read USERS (test)");
+  }
+  const auto start = static_cast<std::size_t>(firstRecord - 1) * userRecordLength;
+  if (firstRecord < 1 || start >= bytes_.size()) {
+    return 0;
+  }
+  const std::size_t got = std::min(buffer.size(), bytes_.size() - start);
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), got, buffer.begin());
+  return got;
+}
+
 void FakeUsersFile::close() {
   ++closes_;
   open_ = false;

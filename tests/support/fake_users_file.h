@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "records/users_file_port.h"
 #include "console/run_error.h"
+#include "records/users_file_port.h"
 
 namespace quotaman::testing {
 
@@ -28,8 +28,16 @@ class FakeUsersFile : public UsersFilePort {
   // Called at every read with its record number, before the bytes are had.
   void setOnRead(std::function<void(long)> onRead) { onRead_ = std::move(onRead); }
 
+  // Read in blocks, as the disk's file is: a call for a stretch of records
+  // (recorded in reads() by its first record number).
+  void setBlockReads(bool blocks) { blockReads_ = blocks; }
+  // The file's bytes, to change between reads.
+  std::string& bytes() { return bytes_; }
+
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
+  bool readsBlocks() const override { return blockReads_; }
+  std::size_t readRecords(long firstRecord, std::span<std::uint8_t> buffer) override;
   void close() override;
 
   bool isOpen() const { return open_; }
@@ -49,6 +57,7 @@ class FakeUsersFile : public UsersFilePort {
   int opens_ = 0;
   int closes_ = 0;
   std::vector<long> reads_;
+  bool blockReads_ = false;
 };
 
 }  // namespace quotaman::testing
