@@ -70,7 +70,7 @@ void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
   if (tooSmall_) {
     return;  // the model goes on; it is drawn whole once the window is large enough
   }
-  const std::int64_t nowMs = steadyNowMs();
+  const std::int64_t nowMs = steadyCoarseNowMs();
   if (!pacer_.due(screen.revision(), reason, nowMs)) {
     return;
   }
