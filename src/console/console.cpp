@@ -49,6 +49,10 @@ std::string_view trimmed(std::string_view form) {
 Console::Console(ConsolePorts ports, std::size_t printerBatchBytes)
     : ports_(ports), printerBatchBytes_(printerBatchBytes) {
   printerBatch_.reserve(printerBatchBytes_ + startPrinterWidth + 4);
+  // Room for a page of screen changes held with the printer's lines, had
+  // from the start like the batch's.
+  heldScreen_.reserve(heldScreenChanges);
+  heldScreenBytes_.reserve(heldScreenChanges * 8);
 }
 
 void Console::beforePrinterWait(std::size_t sent) {

@@ -182,6 +182,7 @@ class Console {
   std::string printerBatch_;            // printer items not yet sent
   std::uint64_t printerBytesMade_ = 0;  // from the start, sent or held
   std::uint64_t printerBytesSent_ = 0;  // from the start: all but the batch
+  static constexpr std::size_t heldScreenChanges = 512;
   std::vector<HeldScreenChange> heldScreen_;
   std::size_t heldScreenShown_ = 0;  // the first of heldScreen_ not yet shown
   std::string heldScreenBytes_;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -145,11 +147,21 @@ ErrorNumber usersFileErrorNumber(int errnoValue) {
 }
 
 PosixUsersFile::PosixUsersFile(std::string directory, DirectoryLister lister)
-    : directory_(std::move(directory)), lister_(lister) {}
+    : directory_(std::move(directory)), lister_(lister) {
+  void* block =
+      ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    throw std::bad_alloc();
+  }
+  block_ = static_cast<std::uint8_t*>(block);
+}
 
 PosixUsersFile::~PosixUsersFile() {
   if (fd_ >= 0) {
     ::close(fd_);
+  }
+  if (block_ != nullptr) {
+    ::munmap(block_, blockBytes);
   }
 }
 

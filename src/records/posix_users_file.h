@@ -1,12 +1,14 @@
 // The board's USERS file on disk, through the POSIX file calls: found in a
 // directory without regard to case, opened for reading and writing,
 // created empty when missing, read with pread, a record or a block of them
-// a call. Operating-system adapter of
+// a call (the block in memory of its own, mmap). Operating-system adapter of
 // UsersFilePort.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,7 @@ class PosixUsersFile : public UsersFilePort {
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
   bool readsBlocks() const override { return true; }
+  std::span<std::uint8_t> blockBuffer() override { return {block_, block_ ? blockBytes : 0}; }
   std::size_t readRecords(long firstRecord, std::span<std::uint8_t> buffer) override;
   void close() override;
 
@@ -73,6 +76,10 @@ class PosixUsersFile : public UsersFilePort {
   DirectoryLister lister_;
   std::string openedPath_;
   int fd_ = -1;
+  // 64 records, mapped when the file is made, apart from the heap, whose
+  // room the run's own small strings keep to themselves.
+  static constexpr std::size_t blockBytes = 64 * userRecordLength;
+  std::uint8_t* block_ = nullptr;
 };
 
 }  // namespace quotaman

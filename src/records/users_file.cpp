@@ -37,8 +37,11 @@ void UsersFile::read(long recordNumber) {
     return;
   }
   blockBytes_ = 0;
-  if (port_.readsBlocks() && recordNumber > singleReadsUntil_ && recordNumber >= 1) {
-    block_.resize(static_cast<std::size_t>(blockRecords) * userRecordLength);
+  block_ = port_.readsBlocks() ? port_.blockBuffer() : std::span<std::uint8_t>();
+  block_ = block_.first(
+      std::min(block_.size(), static_cast<std::size_t>(blockRecords) * userRecordLength) /
+      userRecordLength * userRecordLength);
+  if (block_.size() >= userRecordLength && recordNumber > singleReadsUntil_ && recordNumber >= 1) {
     try {
       blockBytes_ = std::min(port_.readRecords(recordNumber, block_), block_.size());
       blockFirst_ = recordNumber;

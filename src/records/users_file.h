@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "records/user_record.h"
 #include "records/users_file_port.h"
@@ -19,7 +19,8 @@ namespace quotaman {
 
 class UsersFile {
  public:
-  // 64 records, 25,600 bytes: a 9999-caller board in 157 reads.
+  // At most 64 records, 25,600 bytes, as the port's block buffer holds: a
+  // 9999-caller board in 157 reads.
   static constexpr long blockRecords = 64;
 
   explicit UsersFile(UsersFilePort& port) : port_(port) {}
@@ -57,10 +58,10 @@ class UsersFile {
   bool open_ = false;
   bool wholeRecord_ = false;
   UserRecord record_;
-  std::vector<std::uint8_t> block_;
-  long blockFirst_ = 0;         // the record number at the start of block_
-  std::size_t blockBytes_ = 0;  // how many of block_'s bytes the file held
-  long singleReadsUntil_ = 0;   // after a failed block: one record a read up to here
+  std::span<std::uint8_t> block_;  // the port's
+  long blockFirst_ = 0;            // the record number at the start of block_
+  std::size_t blockBytes_ = 0;     // how many of block_'s bytes the file held
+  long singleReadsUntil_ = 0;      // after a failed block: one record a read up to here
 };
 
 }  // namespace quotaman

@@ -32,6 +32,10 @@ class UsersFilePort {
   // one record at a time (readsBlocks false) reads `firstRecord` alone.
   // Throws RunError when the device fails anywhere in the stretch.
   virtual bool readsBlocks() const { return false; }
+  // Where a port that reads blocks has UsersFile keep them: room for a
+  // whole number of records, had before the run starts, so that the scan
+  // asks the system for no memory. Empty for a port of single records.
+  virtual std::span<std::uint8_t> blockBuffer() { return {}; }
   virtual std::size_t readRecords(long firstRecord, std::span<std::uint8_t> buffer) {
     return buffer.size() < userRecordLength
                ? 0

@@ -38,6 +38,8 @@ class BlockBoard : public UsersFilePort {
   void open() override {}
   void close() override {}
   bool readsBlocks() const override { return true; }
+  std::span<std::uint8_t> blockBuffer() override { return block; }
+  std::vector<std::uint8_t> block = std::vector<std::uint8_t>(64 * userRecordLength);
   std::size_t read(long recordNumber, RecordBuffer buffer) override {
     return readRecords(recordNumber, buffer);
   }

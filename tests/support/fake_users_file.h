@@ -37,6 +37,7 @@ class FakeUsersFile : public UsersFilePort {
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
   bool readsBlocks() const override { return blockReads_; }
+  std::span<std::uint8_t> blockBuffer() override { return block_; }
   std::size_t readRecords(long firstRecord, std::span<std::uint8_t> buffer) override;
   void close() override;
 
@@ -58,6 +59,7 @@ class FakeUsersFile : public UsersFilePort {
   int closes_ = 0;
   std::vector<long> reads_;
   bool blockReads_ = false;
+  std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(64 * userRecordLength);
 };
 
 }  // namespace quotaman::testing
