@@ -64,3 +64,4 @@ done | "$build/tools/quotaman-mkusers" -o "$board/USERS" -
 } >"$board/keys"
 
 python3 bench/benchmark.py "$build" "$board" ${earlier:+"$earlier"}
+python3 bench/history_cost.py "$build" "$board"

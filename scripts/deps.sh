@@ -13,6 +13,7 @@ run_packages=(
   g++ cmake ninja-build pkg-config
   libasound2-dev     # the speaker's tones go out through ALSA's PCM interface
   nlohmann-json3-dev # the JSON listing of the report's callers
+  libsqlite3-dev     # the history of runs (--history) in SQLite
 )
 test_packages=(
   "${run_packages[@]}"
@@ -24,7 +25,8 @@ test_packages=(
   sox                       # the tones' sound checks
   libasound2                # ALSA itself, whose file plugin records the tones (in-process, e2e)
   python3                   # a sound server that never answers (e2e), the benchmark's own checks
-  faketime                  # a frozen clock for the byte-for-byte runs (scripts/compare-runs.sh)
+  faketime                  # a frozen clock for the byte-for-byte runs (scripts/compare-runs.sh) and the history's nights
+  sqlite3                   # the history's files read as a sysop reads them, the README's queries (e2e)
   unicode-data              # East Asian Width, which the narrow glyph table is checked against
   python3-pyte              # a terminal that draws ambiguous glyphs wide (e2e)
   clang libclang-rt-14-dev  # the clang build, libFuzzer and its sanitizers

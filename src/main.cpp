@@ -15,6 +15,9 @@
 //                         descriptors the run still needs
 //   run      -> files     the report's files written when the scan has ended,
 //                         never over USERS, LPT1 or a file of the run's streams
+//   run      -> history   every record and the list told to the history, which
+//                         keeps the run and hands its marks to the files;
+//                         Ctrl-Break ends its wait for another run's write
 //   keyboard -> display   the terminal's answer to where its cursor is, for
 //                         the glyphs' width (in the terminal session)
 //
@@ -47,6 +50,9 @@
 #include "console/shell_quote.h"
 #include "exports/posix_report_file.h"
 #include "exports/report_files.h"
+#include "history/history_keeper.h"
+#include "history/posix_board_path.h"
+#include "history/sqlite_history_file.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"
@@ -62,6 +68,7 @@
 #include "terminal/posix_terminal_environment.h"
 #include "terminal/posix_terminal_session.h"
 #include "terminal/terminal_choice.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace {
 
@@ -131,6 +138,21 @@ Ending outputFailed(int errorNumber) {
   return {exitFailed, outputFailure(errorNumber)};
 }
 
+// The history's lines of the quiet plain text in its character set, as the
+// screen's rows are written: each byte as the screen shows it.
+std::string quietText(const std::vector<std::string>& lines, quotaman::TextCharset charset) {
+  std::string text;
+  for (const std::string& line : lines) {
+    for (const char c : line) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      text += charset == quotaman::TextCharset::utf8 ? quotaman::cp437Glyph(byte)
+                                                     : quotaman::cp437TerminalGlyph(byte);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 // The usage or the version, all of it, or the failure.
 Ending show(const std::string& text) {
   return quotaman::writeAll(STDOUT_FILENO, text) ? Ending{} : outputFailed(errno);
@@ -140,15 +162,25 @@ Ending show(const std::string& text) {
 // error ending shows on the screen as it is; a run nobody watches (cron,
 // standard error into a log) also gets its cause in one line. Text that
 // could not be written is a failed run whatever the run did.
+//
+// With a history, the quiet plain text (quietCharset) gets the history's
+// lines after its count line, and a run that could not be kept fails too.
 Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
                       quotaman::TerminalSession& session, quotaman::ReportFiles* files,
-                      bool readerGoneEnds, const quotaman::CallerExemption* exemption) {
+                      quotaman::HistoryKeeper* history,
+                      std::optional<quotaman::TextCharset> quietCharset, bool readerGoneEnds,
+                      const quotaman::CallerExemption* exemption) {
   Ending ending{exitFailed, {}};
   std::string failure;
   std::string inputEndedAt;
   int inputErrno = 0;  // the keys could not be read
+  quotaman::ReportListener* listener = history;
+  if (listener == nullptr) {
+    listener = files;
+  }
+  quotaman::RunDriver driver(console, usersFile, listener, exemption);
   try {
-    quotaman::RunDriver(console, usersFile, files, exemption).run();
+    driver.run();
   } catch (const quotaman::ProgramEnd& programEnd) {
     ending.exitStatus = programEnd.exitStatus;
     failure = programEnd.failure;
@@ -171,7 +203,17 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
     // program ends as cat would, by the signal.
     return {exitFailed, {}, SIGPIPE};
   }
-  if (textErrno != 0) {
+  // Only a report on the screen has its quiet text, which the history's
+  // lines follow; a printer's run with -q still writes nothing.
+  const bool screenReport = driver.settings().outputMode.screenInUse();
+  if (textErrno == 0 && history != nullptr && history->marks() && quietCharset && screenReport &&
+      !quotaman::writeAll(STDOUT_FILENO, quietText(history->quietLines(), *quietCharset))) {
+    if (errno == EPIPE && readerGoneEnds) {
+      return {exitFailed, {}, SIGPIPE};
+    }
+    ending = {exitFailed, outputFailure(errno)};
+    inputEndedAt.clear();
+  } else if (textErrno != 0) {
     ending = {exitFailed, outputFailure(textErrno)};
     inputEndedAt.clear();  // the output's failure is the one to tell
   }
@@ -189,6 +231,10 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
     for (const std::string& line : files->failures()) {
       ending.errorLines += programLine(line);
     }
+  }
+  if (history != nullptr && history->failure()) {
+    ending.exitStatus = exitFailed;
+    ending.errorLines += programLine(*history->failure());
   }
   // Said wherever standard error is, as no screen says why the run stopped;
   // on the screen's own terminal on a line of its own, below the prompt.
@@ -243,6 +289,11 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   if (const auto refusal = quotaman::reportFilesRefusal(files, fileChecks, outputIsTerminal)) {
     return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
   }
+  if (request.history) {
+    if (const auto refusal = quotaman::historyFileRefusal(*request.history, fileChecks, files)) {
+      return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
+    }
+  }
   const bool outputCarriesAFile = std::any_of(
       files.begin(), files.end(), [](const auto& file) { return file.toStandardOutput(); });
   quotaman::Lpt1Printer printer;
@@ -265,14 +316,20 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
         return std::string(value == nullptr ? "" : value);
       }),
       outputIsTerminal ? quotaman::ScreenKind::terminal : quotaman::ScreenKind::noTerminal);
-  // The terminal session's pipe for the signal notes, USERS, LPT1 and each
-  // file of the report are still to be opened, and one descriptor more is
-  // held for a moment now and then.
-  quotaman::RunFiles runFiles{fileChecks, 2 + 2 + static_cast<int>(files.size()) + 1, {}};
+  // The terminal session's pipe for the signal notes, USERS, LPT1, each
+  // file of the report and the history with its journal are still to be
+  // opened, and one descriptor more is held for a moment now and then.
+  quotaman::RunFiles runFiles{
+      fileChecks, 2 + 2 + static_cast<int>(files.size()) + (request.history ? 2 : 0) + 1, {}};
   for (const quotaman::ReportFileRequest& file : files) {
     if (!file.toStandardOutput()) {
       runFiles.reportFiles.push_back(file.path);
     }
+  }
+  if (request.history) {
+    // The sound writes into neither the history nor its journal.
+    runFiles.reportFiles.push_back(*request.history);
+    runFiles.reportFiles.push_back(*request.history + "-journal");
   }
   const std::unique_ptr<quotaman::DeviceKeeper> speaker =
       soundMode == quotaman::SoundMode::device ? quotaman::keepAlsaSoundDevice(tones, runFiles)
@@ -317,8 +374,34 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   };
   quotaman::ReportFiles reportFiles(files, clock, writeFile, dress);
 
-  Ending ending = runUntilItEnds(console, usersFile, session,
-                                 files.empty() ? nullptr : &reportFiles, readerGoneEnds, exemption);
+  // The history is kept with the board's directory as it is named from the
+  // root, which a run of the same board from anywhere names alike.
+  std::optional<quotaman::TextCharset> quietCharset;
+  if (request.quiet && !outputIsTerminal && !outputCarriesAFile) {
+    quietCharset = screenSettings(request, outputIsTerminal).text;
+  }
+  std::optional<quotaman::HistoryKeeper> history;
+  if (request.history) {
+    const std::string path = *request.history;
+    history.emplace(
+        quotaman::boardDirectoryPath(), clock,
+        [path, &keys](const quotaman::RunKey& key, const std::string& dateTime,
+                      const quotaman::ReportListing& listing, const quotaman::ScannedNames& names) {
+          quotaman::HistoryOutcome outcome = quotaman::keepRunInHistory(
+              path, key, dateTime, listing, names,
+              quotaman::HistoryWait{.stop = [&keys] { return keys.pollBreak(); }});
+          if (outcome.failure) {
+            outcome.failure = quotaman::historyFileName(path) + ": " + *outcome.failure;
+          }
+          return outcome;
+        },
+        files.empty() ? nullptr : &reportFiles,
+        quietCharset ? quotaman::HistoryKeeper::QuietText::wanted
+                     : quotaman::HistoryKeeper::QuietText::none);
+  }
+  Ending ending =
+      runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles,
+                     history ? &*history : nullptr, quietCharset, readerGoneEnds, exemption);
   printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait());
   if (fileReaderGone) {
     return {exitFailed, {}, SIGPIPE};

@@ -51,9 +51,10 @@ enum OptionIndex : std::size_t {
   bulletinHeaderOption,
   bulletinFooterOption,
   optionsFileOption,
+  historyOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 30> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 31> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -86,6 +87,7 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 30> optionDefinitions = 
     {"bulletin-header", 0, true},
     {"bulletin-footer", 0, true},
     {"options-file", 0, true},
+    {"history", 0, true},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -628,6 +630,10 @@ Request parse(std::span<const std::string_view> arguments, const FileReader& rea
       case soundOption:
         mistake = settingMistake(item, soundSetting, request.sound);
         break;
+      case historyOption:
+        mistake = fileMistake(item);
+        request.history = std::string(item.value);
+        break;
       default:
         break;
     }
@@ -672,9 +678,9 @@ std::string usage() {
          "      --bulletin-limit N, --bulletin-title TEXT  the first N callers; a title\n"
          "      --bulletin-header FILE, --bulletin-footer FILE  the sysop's own, around\n"
          "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
+         "      --history FILE   keep each run in SQLite; mark who is new, who left\n"
          "      --terminal ansi-bbs|unicode, --glyphs unicode|narrow  the screen's kind\n"
-         "      --printer-charset SET  cp437, the PC's bytes (the default), or utf-8\n"
-         "      --sound HOW      auto, device, bell (the terminal's bell) or off\n"
+         "      --printer-charset SET, --sound HOW  cp437|utf-8; auto|device|bell|off\n"
          "  -h, --help, --version  show this help or the version and exit\n"
          "Unanswered questions are asked; --colour is --color. USERS: the board's user\n"
          "file (never changed); LPT1: the printer. Keys: ENTER, Backspace, Left arrow,\n"

@@ -36,6 +36,8 @@ struct Request {
   // The files written beside the report (--bulletin, --csv, --json), in
   // that order; no two of them have the same name.
   std::vector<ReportFileRequest> files;
+  // --history FILE: the SQLite file the run is kept in, and compared with.
+  std::optional<std::string> history;
   // -q: the plain text of a standard output that is no terminal holds the
   // report alone (page headers, detail lines, the count line).
   bool quiet = false;

@@ -169,6 +169,19 @@ std::string callerCount(int count) {
   return std::to_string(count) + (count == 1 ? " caller" : " callers");
 }
 
+// The column header with the mark's column: its name one blank after
+// TIMES ON, where a detail line of the usual width has four blanks after
+// its last field, so that an eight-column date ends in the 79th column.
+std::string markedColumnHeader() {
+  return withoutTrailingBlanks(ReportHeader::columnHeaderText()) + " " +
+         std::string(markColumnHeader);
+}
+
+std::string markItem(const ListingMarks& marks, const CallerMark& mark) {
+  const std::string text = markColumnText(marks, mark);
+  return text.empty() ? text : "    " + text;
+}
+
 }  // namespace
 
 std::string defaultBulletinTitle(const ReportListing& listing) {
@@ -254,15 +267,18 @@ std::vector<std::string> layOutItems(const std::vector<std::string>& items, int 
 }
 
 std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std::tm& when,
-                                        BulletinOrder order, const BulletinShape& shape) {
+                                        BulletinOrder order, const BulletinShape& shape,
+                                        const ListingMarks* marks) {
   std::vector<BulletinLine> lines;
-  forEachBulletinLine(listing, when, order, shape,
-                      [&lines](const BulletinLine& line) { lines.push_back(line); });
+  forEachBulletinLine(
+      listing, when, order, shape, [&lines](const BulletinLine& line) { lines.push_back(line); },
+      marks);
   return lines;
 }
 
 void forEachBulletinLine(const ReportListing& listing, const std::tm& when, BulletinOrder order,
-                         const BulletinShape& shape, const LineSink& lines) {
+                         const BulletinShape& shape, const LineSink& lines,
+                         const ListingMarks* marks) {
   // The callers by their place in the list: the order alone is kept, not
   // a second copy of them.
   std::vector<std::uint32_t> callers(listing.callers.size());
@@ -282,7 +298,8 @@ void forEachBulletinLine(const ReportListing& listing, const std::tm& when, Bull
            ReportHeader::settingsLineItems(listing.ratioLimit, listing.reportTitle,
                                            dateTextOf(when), timeTextOf(when)));
   lines({textAttribute, ""});
-  lines({textAttribute, ReportHeader::columnHeaderText()});
+  lines(
+      {textAttribute, marks == nullptr ? ReportHeader::columnHeaderText() : markedColumnHeader()});
   lines({textAttribute, ""});
   const std::size_t shown = shape.limit
                                 ? std::min(callers.size(), static_cast<std::size_t>(*shape.limit))
@@ -290,6 +307,9 @@ void forEachBulletinLine(const ReportListing& listing, const std::tm& when, Bull
   for (std::size_t i = 0; i < shown; ++i) {
     std::vector<std::string> items = bulletinDetailItems(listing.callers[callers[i]]);
     items[2] = displayName(items[2]);
+    if (marks != nullptr && callers[i] < marks->callers.size()) {
+      items.push_back(markItem(*marks, marks->callers[callers[i]]));
+    }
     addItems(lines, textAttribute, items);
   }
   if (shown < callers.size()) {
@@ -302,6 +322,11 @@ void forEachBulletinLine(const ReportListing& listing, const std::tm& when, Bull
   }
   lines({textAttribute, std::string(bulletinColumns, '_')});
   lines({textAttribute, countLineText(static_cast<float>(listing.recordsScanned))});
+  if (marks != nullptr) {
+    for (std::string& text : historyLines(listing, *marks, HistoryLinesFor::bulletin)) {
+      addItems(lines, textAttribute, {std::move(text)});
+    }
+  }
 }
 
 std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat format) {
@@ -314,14 +339,18 @@ std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat
 }
 
 bool writeBulletin(const ReportListing& listing, const std::tm& when, BulletinOrder order,
-                   BulletinFormat format, const BulletinShape& shape, const ByteSink& sink) {
+                   BulletinFormat format, const BulletinShape& shape, const ByteSink& sink,
+                   const ListingMarks* marks) {
   ByteStream out(sink);
   std::string bytes;
-  forEachBulletinLine(listing, when, order, shape, [&](const BulletinLine& line) {
-    bytes.clear();
-    appendLine(bytes, line, format);
-    out << bytes;
-  });
+  forEachBulletinLine(
+      listing, when, order, shape,
+      [&](const BulletinLine& line) {
+        bytes.clear();
+        appendLine(bytes, line, format);
+        out << bytes;
+      },
+      marks);
   out << closing(format);
   return out.flush();
 }

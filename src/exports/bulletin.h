@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "exports/byte_stream.h"
+#include "exports/listing_marks.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
@@ -77,9 +78,13 @@ std::string defaultBulletinTitle(const ReportListing& listing);
 // report prints its overflow form ("150:1", not "%150 :1") with the columns
 // after it where they were; with a limit, a line saying how many more there
 // are; with exempt callers asked for, a line saying how many were left out;
-// the rule and the count line.
+// the rule and the count line. With the history's marks, the column header
+// gains SINCE, each detail line its mark (NEW, or the date of the first run
+// that listed the caller), and the count line is followed by the history's
+// lines (listing_marks.h).
 std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std::tm& when,
-                                        BulletinOrder order, const BulletinShape& shape = {});
+                                        BulletinOrder order, const BulletinShape& shape = {},
+                                        const ListingMarks* marks = nullptr);
 
 // A caller's detail line as the bulletin shows it (name bytes as stored).
 std::vector<std::string> bulletinDetailItems(const ListedCaller& caller);
@@ -87,11 +92,13 @@ std::string bulletinBytes(const std::vector<BulletinLine>& lines, BulletinFormat
 // The same lines one at a time, as they are made.
 void forEachBulletinLine(const ReportListing& listing, const std::tm& when, BulletinOrder order,
                          const BulletinShape& shape,
-                         const std::function<void(const BulletinLine&)>& line);
+                         const std::function<void(const BulletinLine&)>& line,
+                         const ListingMarks* marks = nullptr);
 // bulletinBytes of those lines, made line by line to a sink (not the web
 // page, bulletin_page.h); whether it took everything.
 bool writeBulletin(const ReportListing& listing, const std::tm& when, BulletinOrder order,
-                   BulletinFormat format, const BulletinShape& shape, const ByteSink& sink);
+                   BulletinFormat format, const BulletinShape& shape, const ByteSink& sink,
+                   const ListingMarks* marks = nullptr);
 
 // Items laid out on lines of at most `width` columns by the console's
 // line-width rule: an item that does not fit into the rest of a line

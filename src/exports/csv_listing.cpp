@@ -47,16 +47,67 @@ std::string csvTextField(std::string_view text) {
   return csvField(text);
 }
 
-std::string csvListing(const ReportListing& listing) {
+namespace {
+
+// The row's fields of a caller, without its line end.
+std::string callerFields(const ListedCaller& caller) {
   std::string text;
-  writeCsvListing(listing, [&text](std::string_view piece) {
-    text += piece;
-    return true;
-  });
+  text += std::to_string(caller.recordNumber);
+  text += ',';
+  text += csvTextField(callerNameUtf8(caller.userName));
+  text += ',';
+  text += std::to_string(caller.securityLevel);
+  text += ',';
+  text += std::to_string(caller.uploads);
+  text += ',';
+  text += std::to_string(caller.downloads);
+  text += ',';
+  text += csvField(caller.ratioText);
+  text += ',';
+  text += numberText(caller.userRatio);
+  text += ',';
+  text += std::to_string(caller.timesOn);
   return text;
 }
 
-bool writeCsvListing(const ReportListing& listing, const ByteSink& sink) {
+// The history's columns of a caller: firstListed, runsListed, new, left.
+std::string markFields(const ListingMarks& marks, const CallerMark& mark, std::string_view left) {
+  // Each piece appended: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal added before a string.
+  std::string text = ",";
+  if (marks.state == HistoryState::unread) {
+    text += ",,,";
+    text += left;
+    return text;
+  }
+  text += mark.firstListed;
+  text += ',';
+  text += std::to_string(mark.runsListed);
+  text += ',';
+  if (marks.state == HistoryState::compared) {
+    text += mark.isNew ? "true" : "false";
+  }
+  text += ",";
+  text += left;
+  return text;
+}
+
+}  // namespace
+
+std::string csvListing(const ReportListing& listing, const ListingMarks* marks) {
+  std::string text;
+  writeCsvListing(
+      listing,
+      [&text](std::string_view piece) {
+        text += piece;
+        return true;
+      },
+      marks);
+  return text;
+}
+
+bool writeCsvListing(const ReportListing& listing, const ByteSink& sink,
+                     const ListingMarks* marks) {
   ByteStream out(sink);
   std::string text =
       "recordNumber,userName,securityLevel,uploads,downloads,ratioPrinted,userRatio,timesOn";
@@ -66,31 +117,36 @@ bool writeCsvListing(const ReportListing& listing, const ByteSink& sink) {
   if (exemption) {
     text += ",callersExempted";
   }
+  if (marks != nullptr) {
+    text += ",firstListed,runsListed,new,left";
+  }
   text += lineEnd;
   out << text;
+  std::string exempted;
+  if (exemption) {
+    exempted += ',';
+    exempted += std::to_string(listing.callersExempted);
+  }
+  std::size_t index = 0;
   for (const ListedCaller& caller : listing.callers) {
-    text.clear();
-    text += std::to_string(caller.recordNumber);
-    text += ',';
-    text += csvTextField(callerNameUtf8(caller.userName));
-    text += ',';
-    text += std::to_string(caller.securityLevel);
-    text += ',';
-    text += std::to_string(caller.uploads);
-    text += ',';
-    text += std::to_string(caller.downloads);
-    text += ',';
-    text += csvField(caller.ratioText);
-    text += ',';
-    text += numberText(caller.userRatio);
-    text += ',';
-    text += std::to_string(caller.timesOn);
-    if (exemption) {
-      text += ',';
-      text += std::to_string(listing.callersExempted);
+    text = callerFields(caller);
+    text += exempted;
+    if (marks != nullptr) {
+      text += markFields(*marks,
+                         index < marks->callers.size() ? marks->callers[index] : CallerMark{}, "");
     }
     text += lineEnd;
     out << text;
+    ++index;
+  }
+  if (marks != nullptr) {
+    for (const LeftCaller& left : marks->left) {
+      text = callerFields(left.caller);
+      text += exempted;
+      text += markFields(*marks, left.mark, left.inUsers ? "in USERS" : "gone");
+      text += lineEnd;
+      out << text;
+    }
   }
   return out.flush();
 }

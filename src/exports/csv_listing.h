@@ -6,6 +6,10 @@
 // as a whole number, 150 for that overflow form too), timesOn, and with
 // exempt callers asked for, callersExempted (how many were left out, the
 // same on every row).
+// With the history's marks four more: firstListed (ISO 8601), runsListed,
+// new (true or false; empty without an earlier run to compare with) and
+// left (empty for a listed caller), then a row for each caller who left
+// the list, as the earlier run listed them, with left "in USERS" or "gone".
 #pragma once
 
 #include <functional>
@@ -13,14 +17,16 @@
 #include <string_view>
 
 #include "exports/byte_stream.h"
+#include "exports/listing_marks.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
 
-std::string csvListing(const ReportListing& listing);
+std::string csvListing(const ReportListing& listing, const ListingMarks* marks = nullptr);
 // The same, row by row to a sink (exports/report_files.h); whether it took
 // everything.
-bool writeCsvListing(const ReportListing& listing, const ByteSink& sink);
+bool writeCsvListing(const ReportListing& listing, const ByteSink& sink,
+                     const ListingMarks* marks = nullptr);
 
 // One field as RFC 4180 writes it: in double quotes, each quote doubled,
 // when it holds a comma, a quote, a line end or a blank at either end (a

@@ -27,33 +27,38 @@ std::string reportFileName(const ReportFileRequest& request) {
 }
 
 bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
-                          const std::tm& when, const BulletinDress& dress, const ByteSink& sink) {
+                          const std::tm& when, const BulletinDress& dress, const ByteSink& sink,
+                          const ListingMarks* marks) {
   switch (request.kind) {
     case ReportFileKind::Csv:
-      return writeCsvListing(listing, sink);
+      return writeCsvListing(listing, sink, marks);
     case ReportFileKind::Json:
-      return writeJsonListing(listing, when, sink);
+      return writeJsonListing(listing, when, sink, marks);
     case ReportFileKind::Bulletin:
       break;
   }
   if (request.format == BulletinFormat::Html) {
     // The web page is made whole: a page is for the top of a list, and the
     // sysop limits it (--bulletin-limit).
-    return sink(bulletinPage(bulletinLines(listing, when, request.order, dress.shape), dress.header,
-                             dress.footer));
+    return sink(bulletinPage(bulletinLines(listing, when, request.order, dress.shape, marks),
+                             dress.header, dress.footer));
   }
   return (dress.header.empty() || sink(dress.header)) &&
-         writeBulletin(listing, when, request.order, request.format, dress.shape, sink) &&
+         writeBulletin(listing, when, request.order, request.format, dress.shape, sink, marks) &&
          (dress.footer.empty() || sink(dress.footer));
 }
 
 std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
-                            const std::tm& when, const BulletinDress& dress) {
+                            const std::tm& when, const BulletinDress& dress,
+                            const ListingMarks* marks) {
   std::string bytes;
-  writeReportFileBytes(request, listing, when, dress, [&bytes](std::string_view piece) {
-    bytes += piece;
-    return true;
-  });
+  writeReportFileBytes(
+      request, listing, when, dress,
+      [&bytes](std::string_view piece) {
+        bytes += piece;
+        return true;
+      },
+      marks);
   return bytes;
 }
 
@@ -68,10 +73,14 @@ ReportFiles::ReportFiles(std::vector<ReportFileRequest> requests, Clock& clock, 
       dress_(std::move(dress)) {}
 
 void ReportFiles::scanEnded(const ReportListing& listing) {
-  const std::tm when = clock_.localTime();
+  writeFiles(listing, nullptr, clock_.localTime());
+}
+
+void ReportFiles::writeFiles(const ReportListing& listing, const ListingMarks* marks,
+                             const std::tm& when) {
   for (const ReportFileRequest& request : requests_) {
     const FileBytes bytes = [&](const ByteSink& sink) {
-      return writeReportFileBytes(request, listing, when, dress_, sink);
+      return writeReportFileBytes(request, listing, when, dress_, sink, marks);
     };
     if (auto why = writer_(request, bytes)) {
       failures_.push_back(reportFileName(request) + ": " + *why);

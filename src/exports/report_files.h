@@ -16,6 +16,7 @@
 #include "console/devices.h"
 #include "exports/bulletin.h"
 #include "exports/byte_stream.h"
+#include "exports/listing_marks.h"
 #include "report/report_listing.h"
 
 namespace quotaman {
@@ -58,14 +59,16 @@ using FileBytes = std::function<bool(const ByteSink& sink)>;
 
 // The file's bytes for the report that ran, dated `when`, to `sink`.
 bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
-                          const std::tm& when, const BulletinDress& dress, const ByteSink& sink);
+                          const std::tm& when, const BulletinDress& dress, const ByteSink& sink,
+                          const ListingMarks* marks = nullptr);
 inline bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
                                  const std::tm& when, const ByteSink& sink) {
   return writeReportFileBytes(request, listing, when, BulletinDress{}, sink);
 }
 // The same bytes, all of them.
 std::string reportFileBytes(const ReportFileRequest& request, const ReportListing& listing,
-                            const std::tm& when, const BulletinDress& dress = {});
+                            const std::tm& when, const BulletinDress& dress = {},
+                            const ListingMarks* marks = nullptr);
 
 class ReportFiles : public ReportListener {
  public:
@@ -81,6 +84,9 @@ class ReportFiles : public ReportListener {
   // Every file written, in the order asked for, all dated by one reading of
   // the clock; one that fails does not keep the others from being written.
   void scanEnded(const ReportListing& listing) override;
+  // The same with what the history says of the callers (none: the files as
+  // without a history), dated `when`.
+  void writeFiles(const ReportListing& listing, const ListingMarks* marks, const std::tm& when);
 
   // "bulletin 'BLT1': No space left on device", one for each file that
   // could not be written.

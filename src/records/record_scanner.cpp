@@ -44,7 +44,7 @@ int burstFrequencyHz(float r) {
 namespace RecordScanner {
 
 int run(Console& console, UsersFile& usersFile, const ReportSettings& settings,
-        const ReportChoice& choice, const DetailLineSink& detailLine) {
+        const ReportChoice& choice, const DetailLineSink& detailLine, const RecordSeen& seen) {
   console.printText(OutputDevice::Screen, "reading USERS file ....");
   console.endLine(OutputDevice::Screen);
 
@@ -68,6 +68,9 @@ int run(Console& console, UsersFile& usersFile, const ReportSettings& settings,
       break;
     }
     const UserRecord& record = usersFile.record();
+    if (seen) {
+      seen(recordNumber, record);
+    }
     const float userRatio = computeUserRatio(record);
     if (isSelected(choice.reportKind, record, userRatio, settings)) {
       detailLine(recordNumber, record, userRatio);

@@ -43,9 +43,11 @@ inline constexpr int lastRecordNumber = 9999;
 // The scan, once per run, of a file that is open and not yet read: the
 // announcement, the tone burst, then every whole record up to number 9999.
 // Returns recordsScanned, the number of whole records examined. The file
-// stays open.
+// stays open. `seen`, when given, is shown every whole record before it is
+// selected or not.
+using RecordSeen = std::function<void(float recordNumber, const UserRecord& record)>;
 int run(Console& console, UsersFile& usersFile, const ReportSettings& settings,
-        const ReportChoice& choice, const DetailLineSink& detailLine);
+        const ReportChoice& choice, const DetailLineSink& detailLine, const RecordSeen& seen = {});
 
 }  // namespace RecordScanner
 

@@ -133,6 +133,10 @@ struct ReportListing {
 class ReportListener {
  public:
   virtual ~ReportListener() = default;
+  // Every whole record the scan reads, selected or not, as it is read; for
+  // a listener that asks (wantsEveryRecord).
+  virtual bool wantsEveryRecord() const { return false; }
+  virtual void recordScanned(int /*recordNumber*/, const UserRecord& /*record*/) {}
   virtual void scanEnded(const ReportListing& listing) = 0;
 };
 

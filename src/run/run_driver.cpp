@@ -93,7 +93,12 @@ void RunDriver::produceReport() {
         if (listing) {
           listing->callers.push_back(listCaller(recordNumber, record, userRatio));
         }
-      });
+      },
+      listener_ != nullptr && listener_->wantsEveryRecord()
+          ? RecordScanner::RecordSeen([this](float recordNumber, const UserRecord& record) {
+              listener_->recordScanned(static_cast<int>(recordNumber), record);
+            })
+          : RecordScanner::RecordSeen());
   if (listing) {
     listing->recordsScanned = recordsScanned;
     listener_->scanEnded(*listing);

@@ -1,0 +1,311 @@
+#include "history/sqlite_history_file.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <utility>
+
+#include "console/shell_quote.h"
+#include "exports/caller_name.h"
+#include "exports/posix_report_file.h"
+
+namespace quotaman {
+
+const char* const historySchema =
+    "CREATE TABLE runs (\n"
+    "  id INTEGER PRIMARY KEY,\n"
+    "  dateTime TEXT NOT NULL,\n"
+    "  board TEXT NOT NULL,\n"
+    "  report TEXT NOT NULL,\n"
+    "  ratioLimit REAL NOT NULL,\n"
+    "  lowLevel REAL NOT NULL,\n"
+    "  newLevel REAL NOT NULL,\n"
+    "  recordsScanned INTEGER NOT NULL\n"
+    ");\n"
+    "CREATE TABLE callers (\n"
+    "  runId INTEGER NOT NULL REFERENCES runs (id),\n"
+    "  recordNumber INTEGER NOT NULL,\n"
+    "  userName TEXT NOT NULL,\n"
+    "  nameBytes BLOB NOT NULL,\n"
+    "  securityLevel INTEGER NOT NULL,\n"
+    "  uploads INTEGER NOT NULL,\n"
+    "  downloads INTEGER NOT NULL,\n"
+    "  timesOn INTEGER NOT NULL,\n"
+    "  ratioPrinted TEXT NOT NULL,\n"
+    "  userRatio INTEGER,\n"
+    "  firstListed TEXT NOT NULL,\n"
+    "  runsListed INTEGER NOT NULL,\n"
+    "  isNew INTEGER,\n"
+    "  PRIMARY KEY (runId, recordNumber)\n"
+    ");\n"
+    "CREATE INDEX runsBySettings ON runs (board, report, ratioLimit, lowLevel, newLevel, id);\n"
+    "PRAGMA user_version = 1;\n";
+
+namespace {
+
+// A failure of SQLite, with its own words for it.
+struct SqliteFailure {
+  std::string what;
+};
+
+struct CloseDatabase {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+class Database {
+ public:
+  Database(const std::string& path, const HistoryWait& wait) : wait_(wait) {
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(db);
+    if (opened != SQLITE_OK) {
+      fail();
+    }
+    sqlite3_extended_result_codes(db_.get(), 0);
+    sqlite3_busy_handler(db_.get(), &Database::busy, this);
+    // A small page cache: a run's pages beyond it go to the journal early,
+    // which costs a little time and keeps the run's memory near its floor.
+    execute("PRAGMA cache_size = -512");
+  }
+
+  [[noreturn]] void fail() const {
+    throw SqliteFailure{db_ ? sqlite3_errmsg(db_.get()) : "out of memory"};
+  }
+
+  void execute(const char* sql) {
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      fail();
+    }
+  }
+  // As execute, false instead of a failure.
+  bool tryExecute(const char* sql) {
+    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  Statement prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+      fail();
+    }
+    return Statement(statement);
+  }
+
+  // One step: true for a row, false when done.
+  bool step(sqlite3_stmt* statement) {
+    const int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+      return true;
+    }
+    if (result != SQLITE_DONE) {
+      fail();
+    }
+    return false;
+  }
+
+  long long singleNumber(const char* sql) {
+    const Statement statement = prepare(sql);
+    return step(statement.get()) ? sqlite3_column_int64(statement.get(), 0) : 0;
+  }
+
+  sqlite3* handle() const { return db_.get(); }
+
+ private:
+  // Another run holds the file: waited for in short steps up to the limit,
+  // or until Ctrl-Break.
+  static int busy(void* context, int tries) {
+    const auto* database = static_cast<const Database*>(context);
+    constexpr int stepMs = 10;
+    if (static_cast<long long>(tries) * stepMs >= database->wait_.limit.count() ||
+        (database->wait_.stop && database->wait_.stop())) {
+      return 0;
+    }
+    sqlite3_sleep(stepMs);
+    return 1;
+  }
+
+  const HistoryWait& wait_;
+  std::unique_ptr<sqlite3, CloseDatabase> db_;
+};
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+std::string columnBytes(sqlite3_stmt* statement, int column) {
+  const void* bytes = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), size);
+}
+
+// The schema is there (true), made now in an empty file (true), left
+// unmade in an empty file that cannot be written (false), or the file is
+// none of ours.
+bool useSchema(Database& database, bool writable) {
+  const long long version = database.singleNumber("PRAGMA user_version");
+  if (version > historySchemaVersion) {
+    throw SqliteFailure{"kept by a later version of the program (schema " +
+                        std::to_string(version) + ")"};
+  }
+  if (version == historySchemaVersion) {
+    return true;
+  }
+  if (database.singleNumber("SELECT count(*) FROM sqlite_master") != 0) {
+    throw SqliteFailure{"an SQLite database, but not a history of runs"};
+  }
+  if (writable) {
+    database.execute(historySchema);
+  }
+  return writable;
+}
+
+std::optional<KeptRun> previousRun(Database& database, const RunKey& key) {
+  const Statement run = database.prepare(
+      "SELECT id, dateTime FROM runs WHERE board = ?1 AND report = ?2 AND ratioLimit = ?3 AND "
+      "lowLevel = ?4 AND newLevel = ?5 ORDER BY id DESC LIMIT 1");
+  sqlite3_bind_text(run.get(), 1, key.board.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(run.get(), 2, key.report.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_double(run.get(), 3, key.ratioLimit);
+  sqlite3_bind_double(run.get(), 4, key.lowLevel);
+  sqlite3_bind_double(run.get(), 5, key.newLevel);
+  if (!database.step(run.get())) {
+    return std::nullopt;
+  }
+  KeptRun kept;
+  const long long runId = sqlite3_column_int64(run.get(), 0);
+  kept.dateTime = columnText(run.get(), 1);
+
+  const Statement callers = database.prepare(
+      "SELECT recordNumber, nameBytes, securityLevel, timesOn, uploads, downloads, firstListed, "
+      "runsListed FROM callers WHERE runId = ?1 ORDER BY recordNumber");
+  sqlite3_bind_int64(callers.get(), 1, runId);
+  while (database.step(callers.get())) {
+    sqlite3_stmt* row = callers.get();
+    kept.callers.push_back({sqlite3_column_int(row, 0),
+                            columnBytes(row, 1),
+                            {"", sqlite3_column_int(row, 2), sqlite3_column_int(row, 3),
+                             sqlite3_column_int(row, 4), sqlite3_column_int(row, 5)},
+                            {columnText(row, 6), sqlite3_column_int(row, 7), false}});
+  }
+  return kept;
+}
+
+void appendRun(Database& database, const RunKey& key, const std::string& dateTime,
+               const ReportListing& listing, const ListingMarks& marks) {
+  const Statement run = database.prepare(
+      "INSERT INTO runs (dateTime, board, report, ratioLimit, lowLevel, newLevel, "
+      "recordsScanned) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  sqlite3_bind_text(run.get(), 1, dateTime.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(run.get(), 2, key.board.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(run.get(), 3, key.report.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_double(run.get(), 4, key.ratioLimit);
+  sqlite3_bind_double(run.get(), 5, key.lowLevel);
+  sqlite3_bind_double(run.get(), 6, key.newLevel);
+  sqlite3_bind_int(run.get(), 7, listing.recordsScanned);
+  database.step(run.get());
+  const sqlite3_int64 runId = sqlite3_last_insert_rowid(database.handle());
+
+  const Statement caller = database.prepare(
+      "INSERT INTO callers (runId, recordNumber, userName, nameBytes, securityLevel, uploads, "
+      "downloads, timesOn, ratioPrinted, userRatio, firstListed, runsListed, isNew) VALUES (?1, "
+      "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+  sqlite3_stmt* row = caller.get();
+  for (std::size_t i = 0; i < listing.callers.size(); ++i) {
+    const ListedCaller& listed = listing.callers[i];
+    const CallerMark& mark = marks.callers[i];
+    const std::string name = callerNameUtf8(listed.userName);
+    sqlite3_reset(row);
+    sqlite3_bind_int64(row, 1, runId);
+    sqlite3_bind_int(row, 2, listed.recordNumber);
+    sqlite3_bind_text(row, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(row, 4, listed.userName.data(), static_cast<int>(listed.userName.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(row, 5, listed.securityLevel);
+    sqlite3_bind_int(row, 6, listed.uploads);
+    sqlite3_bind_int(row, 7, listed.downloads);
+    sqlite3_bind_int(row, 8, listed.timesOn);
+    sqlite3_bind_text(row, 9, listed.ratioText.c_str(), -1, SQLITE_TRANSIENT);
+    if (const std::optional<float> ratio = listed.printedRatio()) {
+      sqlite3_bind_int(row, 10, static_cast<int>(*ratio));
+    } else {
+      sqlite3_bind_null(row, 10);
+    }
+    sqlite3_bind_text(row, 11, mark.firstListed.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(row, 12, mark.runsListed);
+    if (marks.state == HistoryState::compared) {
+      sqlite3_bind_int(row, 13, mark.isNew ? 1 : 0);
+    } else {
+      sqlite3_bind_null(row, 13);
+    }
+    database.step(row);
+  }
+}
+
+}  // namespace
+
+HistoryOutcome keepRunInHistory(const std::string& path, const RunKey& key,
+                                const std::string& dateTime, const ReportListing& listing,
+                                const ScannedNames& names, const HistoryWait& wait) {
+  HistoryOutcome outcome;
+  bool compared = false;
+  try {
+    Database database(path, wait);
+    // The write lock first, so that the run compared with is the last one
+    // when this one is appended; a file that can only be read is still
+    // compared with.
+    const bool writable = sqlite3_db_readonly(database.handle(), "main") == 0;
+    if (writable) {
+      database.execute("BEGIN IMMEDIATE");
+    } else {
+      database.execute("BEGIN");
+      outcome.failure = sqlite3_errstr(SQLITE_READONLY);
+    }
+    const bool hasSchema = useSchema(database, writable);
+    outcome.marks = compareWithPrevious(hasSchema ? previousRun(database, key) : std::nullopt,
+                                        listing, names, dateTime);
+    compared = true;
+    if (writable) {
+      appendRun(database, key, dateTime, listing, outcome.marks);
+      database.execute("COMMIT");
+    } else {
+      database.tryExecute("ROLLBACK");
+    }
+  } catch (const SqliteFailure& failure) {
+    // Nothing of this run is in the file: the transaction, if it began, is
+    // rolled back as the database closes.
+    if (!compared) {
+      outcome.marks = ListingMarks{};
+    }
+    outcome.failure = failure.what;
+  }
+  return outcome;
+}
+
+std::string historyFileName(const std::string& path) {
+  return "history " + shellQuoted(path);
+}
+
+std::optional<std::string> historyFileRefusal(const std::string& path, const BoardFiles& checks,
+                                              const std::vector<ReportFileRequest>& files) {
+  const std::string name = historyFileName(path);
+  if (path == standardOutputName) {
+    return name + ": the history is a file; standard output is for --csv and --json";
+  }
+  if (const auto why = reportFileRefusal(path, checks)) {
+    return name + ": " + *why;
+  }
+  const std::string target = reportFileTarget(path);
+  for (const ReportFileRequest& file : files) {
+    if (!file.toStandardOutput() && reportFileTarget(file.path) == target) {
+      return name + " is the same file as " + reportFileName(file);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quotaman
