@@ -5,11 +5,13 @@
 #   scripts/deps.sh test   that, and every tool the tests and checks use
 #                          (the default)
 #
-# Runs apt-get as root (through sudo otherwise). Says in one line what it
-# installs; apt's own output goes to a log that is shown only when it fails.
+# Runs apt-get as root (through sudo otherwise; without sudo it says so in
+# one line and ends with status 1). Says in one line what it installs; apt's
+# own output goes to a log that is shown only when it fails.
 set -euo pipefail
 
 run_packages=(
+  build-essential # the compiler and make, and what dpkg-buildpackage checks for
   g++ cmake ninja-build pkg-config
   libasound2-dev     # the speaker's tones go out through ALSA's PCM interface
   nlohmann-json3-dev # the JSON listing of the report's callers
@@ -34,6 +36,7 @@ test_packages=(
   less                      # the pager of the recipes (tests/packaging/test_recipes.sh)
   file dpkg-dev lintian     # the install tree and the Debian package
   debhelper                 # dpkg-buildpackage of debian/ (dh, debhelper-compat 13)
+  systemd                   # systemd-analyze: the service and timer examples verified offline
 )
 
 job=${1:-test}
@@ -58,6 +61,10 @@ noun=packages
 echo "installing ${#missing[@]} $noun: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "deps: run it as root, or install sudo, to install: ${missing[*]}" >&2
+    exit 1
+  fi
   sudo=(sudo)
   sudo -v # asks for the password here, before apt's output is hidden
 fi
