@@ -248,6 +248,19 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   return ending;
 }
 
+// The directory the run is in, after -C, for a message; "." should it
+// have no name the system can give.
+std::string currentDirectory() {
+  std::vector<char> buffer(256);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1U << 20)) {
+      return ".";
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
 // How the screen is drawn: for the kind of terminal the command line names,
 // else the one TERM and the locale's character set say; with the glyphs'
 // width the command line names, else measured on a Unicode terminal that
@@ -279,14 +292,27 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
                      const quotaman::BulletinDress& dress) {
   quotaman::PresetAnswers answers = request.answers;
   const std::vector<quotaman::ReportFileRequest>& files = request.files;
-  const bool outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  const bool standardOutputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  // A terminal that moves no cursor (TERM=dumb) is written to as any other
+  // output that is no terminal: the screens as plain text, line by line.
+  const bool outputIsTerminal = standardOutputIsTerminal &&
+                                !quotaman::isDumbTerminal(quotaman::readTerminalEnvironment().term);
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
 
-  quotaman::PosixUsersFile usersFile(".");
+  quotaman::PosixUsersFile usersFile(
+      ".", quotaman::listDirectory,
+      request.readOnly ? quotaman::UsersAccess::readOnly : quotaman::UsersAccess::readWrite);
+  // Read-only, a board without its USERS is a wrong directory, not a new
+  // board: said before the screen is touched, and nothing is made there.
+  if (request.readOnly && usersFile.isMissing()) {
+    return {exitFailed, programLine("no USERS in " + quotaman::shellQuoted(currentDirectory()) +
+                                    " (--read-only creates none)")};
+  }
   const quotaman::ReportFileChecks fileChecks{
       [&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); }};
-  if (const auto refusal = quotaman::reportFilesRefusal(files, fileChecks, outputIsTerminal)) {
+  if (const auto refusal =
+          quotaman::reportFilesRefusal(files, fileChecks, standardOutputIsTerminal)) {
     return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
   }
   if (request.history) {

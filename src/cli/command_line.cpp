@@ -52,9 +52,10 @@ enum OptionIndex : std::size_t {
   bulletinFooterOption,
   optionsFileOption,
   historyOption,
+  readOnlyOption,
 };
 
-constexpr std::array<ArgumentScanner::OptionDefinition, 31> optionDefinitions = {{
+constexpr std::array<ArgumentScanner::OptionDefinition, 32> optionDefinitions = {{
     {"directory", 'C', true},
     {"help", 'h', false},
     {"version", 0, false},
@@ -88,6 +89,7 @@ constexpr std::array<ArgumentScanner::OptionDefinition, 31> optionDefinitions = 
     {"bulletin-footer", 0, true},
     {"options-file", 0, true},
     {"history", 0, true},
+    {"read-only", 0, false},
 }};
 
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
@@ -634,6 +636,9 @@ Request parse(std::span<const std::string_view> arguments, const FileReader& rea
         mistake = fileMistake(item);
         request.history = std::string(item.value);
         break;
+      case readOnlyOption:
+        request.readOnly = true;
+        break;
       default:
         break;
     }
@@ -665,7 +670,7 @@ std::string usage() {
   return "usage: quotaman [OPTION]...\n"
          "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
          "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n"
-         "  -C, --directory DIR  run in DIR, the board's directory\n"
+         "  -C, --directory DIR  run in DIR; --read-only: USERS read-only, must be there\n"
          "      --options-file FILE  FILE's long options first, one a line: ratio 10\n"
          "      --color, --mono  answer the colour question (and the title's ENTER)\n"
          "      --ratio N, --low N, --new N  answer the ratio limit and level questions\n"

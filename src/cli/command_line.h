@@ -56,6 +56,9 @@ struct Request {
   // --bulletin-title, --bulletin-limit, --bulletin-header, --bulletin-footer
   // (the files named here, read before the run).
   BulletinDress bulletinDress;
+  // --read-only: USERS is opened for reading only, and one that is not
+  // there is an error instead of a new empty file.
+  bool readOnly = false;
   // For Refuse: the lines for standard error.
   std::string refusal;
 

@@ -25,7 +25,9 @@ namespace {
 // The file is opened for reading and writing, as the board's own tools open
 // it, so that a USERS the sysop cannot change (a read-only file) is refused
 // before anything is reported from it. Nothing is ever written through it.
-constexpr int openFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+// Read-only access opens it for reading alone.
+constexpr int readWriteFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+constexpr int readOnlyFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 
 // A created USERS gets the usual rights of a new data file; the umask of
 // the sysop's session takes off what it takes off.
@@ -146,8 +148,8 @@ ErrorNumber usersFileErrorNumber(int errnoValue) {
   }
 }
 
-PosixUsersFile::PosixUsersFile(std::string directory, DirectoryLister lister)
-    : directory_(std::move(directory)), lister_(lister) {
+PosixUsersFile::PosixUsersFile(std::string directory, DirectoryLister lister, UsersAccess access)
+    : directory_(std::move(directory)), lister_(lister), access_(access) {
   void* block =
       ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) {
@@ -182,7 +184,18 @@ bool PosixUsersFile::isUsersFile(dev_t device, ino_t inode) const {
          hasIdentity(info, device, inode);
 }
 
+bool PosixUsersFile::isMissing() const {
+  struct stat info {};
+  const std::string exactPath = directory_ + "/" + fileName;
+  if (::stat(exactPath.c_str(), &info) == 0 || errno != ENOENT) {
+    return false;
+  }
+  const CaseVariants variants = caseVariants(directory_, lister_);
+  return variants.names.empty() && variants.listErrno == 0;
+}
+
 void PosixUsersFile::open() {
+  const int openFlags = access_ == UsersAccess::readOnly ? readOnlyFlags : readWriteFlags;
   const std::string exactPath = directory_ + "/" + fileName;
   int fd = ::open(exactPath.c_str(), openFlags);
   std::string path = exactPath;
@@ -199,6 +212,8 @@ void PosixUsersFile::open() {
       throw RunError(usersFileErrorNumber(variants.listErrno),
                      std::string(fileName) +
                          ": cannot list the directory: " + std::strerror(variants.listErrno));
+    } else if (access_ == UsersAccess::readOnly) {
+      errno = ENOENT;
     } else {
       // O_EXCL: never truncate, and never create a file through a dangling
       // link named USERS somewhere else on the disk.

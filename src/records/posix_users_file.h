@@ -1,8 +1,8 @@
 // The board's USERS file on disk, through the POSIX file calls: found in a
-// directory without regard to case, opened for reading and writing,
-// created empty when missing, read with pread, a record or a block of them
-// a call (the block in memory of its own, mmap). Operating-system adapter of
-// UsersFilePort.
+// directory without regard to case, opened for reading and writing and
+// created empty when missing, or opened for reading only and never
+// created; read with pread, a record or a block of them a call (the block
+// in memory of its own, mmap). Operating-system adapter of UsersFilePort.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +30,12 @@ using DirectoryLister = DirectoryListing (*)(const std::string& directory);
 // The real lister: opendir and readdir.
 DirectoryListing listDirectory(const std::string& directory);
 
+// How USERS is opened: for reading and writing as the board's own tools
+// open it (a file the sysop cannot change is refused, a missing one created
+// empty), or for reading only (a read-only file is read, a missing one is
+// an error and nothing is created), for runs nobody watches.
+enum class UsersAccess { readWrite, readOnly };
+
 class PosixUsersFile : public UsersFilePort {
  public:
   static constexpr const char* fileName = "USERS";
@@ -41,7 +47,8 @@ class PosixUsersFile : public UsersFilePort {
 
   // The file is looked for in `directory`; the run uses the current one.
   // The lister reads the directory's names for the case-blind lookup.
-  explicit PosixUsersFile(std::string directory = ".", DirectoryLister lister = listDirectory);
+  explicit PosixUsersFile(std::string directory = ".", DirectoryLister lister = listDirectory,
+                          UsersAccess access = UsersAccess::readWrite);
   ~PosixUsersFile() override;
   PosixUsersFile(const PosixUsersFile&) = delete;
   PosixUsersFile& operator=(const PosixUsersFile&) = delete;
@@ -54,8 +61,10 @@ class PosixUsersFile : public UsersFilePort {
   // program ever writes to disk. A directory that cannot be listed is asked
   // for the unlistedVariants by name; when it holds none of them, the open
   // fails ("USERS: cannot list the directory: Permission denied") rather
-  // than create a USERS beside a file it could not see. Opening again
-  // closes what was open.
+  // than create a USERS beside a file it could not see. Read-only, nothing
+  // is created: no file of any case is the error of a missing file
+  // ("USERS: No such file or directory"). Opening again closes what was
+  // open.
   void open() override;
   std::size_t read(long recordNumber, RecordBuffer buffer) override;
   bool readsBlocks() const override { return true; }
@@ -64,6 +73,10 @@ class PosixUsersFile : public UsersFilePort {
   void close() override;
 
   bool isOpen() const { return fd_ >= 0; }
+  // True when the directory holds no file an open would take (no USERS in
+  // any case, or only a link named USERS that leads nowhere), as far as it
+  // can be listed.
+  bool isMissing() const;
   // True when the file of that device and inode is the board's USERS: the
   // one open now, or the one an open would find now. The printer asks, so
   // that a report never goes into the board's own file.
@@ -74,6 +87,7 @@ class PosixUsersFile : public UsersFilePort {
  private:
   std::string directory_;
   DirectoryLister lister_;
+  UsersAccess access_;
   std::string openedPath_;
   int fd_ = -1;
   // 64 records, mapped when the file is made, apart from the heap, whose

@@ -11,8 +11,13 @@ char upperCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// `upper` is in capitals; `text` may be in any case.
 bool equalInAnyCase(std::string_view text, std::string_view upper) {
   return std::ranges::equal(text, upper, [](char a, char b) { return upperCase(a) == b; });
+}
+
+bool startsInAnyCase(std::string_view text, std::string_view upper) {
+  return text.size() >= upper.size() && equalInAnyCase(text.substr(0, upper.size()), upper);
 }
 
 }  // namespace
@@ -22,11 +27,20 @@ bool isCp437Charset(std::string_view codeset) {
 }
 
 TerminalKind defaultTerminalKind(std::string_view term, std::string_view codeset) {
-  constexpr std::array<std::string_view, 4> bbsTerminals = {"ansi-bbs", "syncterm", "ansi",
-                                                            "pcansi"};
+  constexpr std::array<std::string_view, 8> bbsTerminals = {"ANSI-BBS",     "SYNCTERM", "ANSI",
+                                                            "PCANSI",       "ANSI.SYS", "ANSI.SYSK",
+                                                            "ANSI.SYS-OLD", "ANSI80X25"};
+  constexpr std::array<std::string_view, 2> bbsPrefixes = {"PCANSI-", "ANSI80X25-"};
   const bool namedBbs =
-      std::ranges::find(bbsTerminals, term) != bbsTerminals.end() || term.starts_with("pcansi-");
+      std::ranges::any_of(bbsTerminals,
+                          [term](std::string_view name) { return equalInAnyCase(term, name); }) ||
+      std::ranges::any_of(bbsPrefixes,
+                          [term](std::string_view name) { return startsInAnyCase(term, name); });
   return namedBbs || isCp437Charset(codeset) ? TerminalKind::ansiBbs : TerminalKind::unicode;
+}
+
+bool isDumbTerminal(std::string_view term) {
+  return equalInAnyCase(term, "DUMB");
 }
 
 TextCharset plainTextCharsetFor(std::string_view codeset) {

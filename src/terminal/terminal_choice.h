@@ -5,8 +5,12 @@
 //
 // A terminal made for bulletin boards names itself by TERM (SyncTERM sets
 // "syncterm"; the terminfo entries of the PC's ANSI.SYS are "ansi",
-// "pcansi" and its variants "pcansi-25", "pcansi-m" ...), or runs under a
-// locale whose character set is the PC's own, CP437.
+// "pcansi" and its variants "pcansi-25", "pcansi-m" ..., "ansi.sys",
+// "ansi.sysk", "ansi.sys-old" and "ansi80x25" with its variants), or runs
+// under a locale whose character set is the PC's own, CP437. Names are
+// matched in any case: telnet clients send theirs in capitals ("ANSI").
+// A terminal named "dumb" (Emacs' shell, a bare serial line) moves no
+// cursor: it gets the screens as plain text.
 #pragma once
 
 #include <string_view>
@@ -20,9 +24,14 @@ namespace quotaman {
 // calls IBM437; in any case.
 bool isCp437Charset(std::string_view codeset);
 
-// ansiBbs for a terminal named ansi-bbs, syncterm, ansi, pcansi or pcansi-*
-// and under a CP437 locale; unicode otherwise.
+// ansiBbs for a terminal named ansi-bbs, syncterm, ansi, pcansi, pcansi-*,
+// ansi.sys, ansi.sysk, ansi.sys-old, ansi80x25 or ansi80x25-*, and under a
+// CP437 locale; unicode otherwise.
 TerminalKind defaultTerminalKind(std::string_view term, std::string_view codeset);
+
+// Whether the terminal of that name can only take text line by line (TERM
+// "dumb", in any case).
+bool isDumbTerminal(std::string_view term);
 
 // CP437 under a CP437 locale, UTF-8 otherwise: the text is read in the
 // locale's character set, whatever the terminal it is later shown on.

@@ -337,6 +337,42 @@ TEST(CommandLine, QuietIsReadInEachSpellingAndAnswersNothing) {
   EXPECT_TRUE(parse(std::vector<std::string_view>{"-q"}).answers == PresetAnswers{});
 }
 
+TEST(CommandLine, ReadOnlyIsAFlagThatTakesNoValueAndAnswersNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> arguments;
+    std::optional<bool> readOnly;  // none: the line is refused
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"not given", {"--mono"}, false, ""},
+      {"--read-only", {"--read-only"}, true, ""},
+      {"beside -C and the answers",
+       {"-C", "/srv/bbs", "--read-only", "--mono", "--ratio", "10", "--low", "10", "--new", "20",
+        "--output", "screen", "--yes", "--report", "1"},
+       true,
+       ""},
+      {"given twice", {"--read-only", "--read-only"}, true, ""},
+      {"a value is refused",
+       {"--read-only=yes"},
+       std::nullopt,
+       hinted("option '--read-only' takes no value")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Request request = parse(c.arguments);
+    if (!c.readOnly) {
+      EXPECT_EQ(request.action, Action::Refuse);
+      EXPECT_EQ(request.refusal, c.refusal);
+      continue;
+    }
+    ASSERT_EQ(request.action, Action::Run) << request.refusal;
+    EXPECT_EQ(request.readOnly, *c.readOnly);
+  }
+  EXPECT_TRUE(parse(std::vector<std::string_view>{"--read-only"}).answers == PresetAnswers{});
+  EXPECT_NE(usage().find("--read-only"), std::string::npos);
+}
+
 // The terminal's and the printer's settings: each word in any case, the
 // last given counting, and anything else refused with the words it takes.
 TEST(CommandLine, ReadsTheTerminalAndPrinterSettings) {

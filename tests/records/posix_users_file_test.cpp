@@ -400,6 +400,76 @@ TEST(PosixUsersFile, NoRightToOpenOrCreateIs75) {
   }
 }
 
+// Read-only access: a file no one may write is read, whatever the rights
+// of its directory, and a missing one is the error of a missing file, with
+// nothing created and the directory told as missing its USERS beforehand.
+TEST(PosixUsersFile, ReadOnlyAccessReadsAReadOnlyFileAndCreatesNothing) {
+  constexpr int missingFile = 76;
+  struct Case {
+    const char* name;
+    const char* fileName;  // nullptr: no file
+    bool dangling;         // the file is a link that leads nowhere
+    mode_t directoryMode;
+    int expected;  // the number of records read, or the error number
+  };
+  const std::vector<Case> cases = {
+      {"read-only USERS", "USERS", false, 0755, 3},
+      {"read-only USERS in a read-only directory", "USERS", false, 0555, 3},
+      {"a read-only case variant", "users", false, 0555, 3},
+      {"no USERS", nullptr, false, 0755, missingFile},
+      {"no USERS in a read-only directory", nullptr, false, 0555, missingFile},
+      {"USERS is a link to nowhere", "USERS", true, 0755, missingFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::optional<UnchangedFileGuard> guard;
+    if (c.fileName != nullptr && c.dangling) {
+      ASSERT_EQ(::symlink("nowhere/USERS", dir.file(c.fileName).c_str()), 0);
+    } else if (c.fileName != nullptr) {
+      writeFile(dir.file(c.fileName), records(3));
+      ASSERT_EQ(::chmod(dir.file(c.fileName).c_str(), 0444), 0);
+      guard.emplace(dir.file(c.fileName));
+    }
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.directoryMode), 0);
+    const bool missing = c.expected == missingFile;
+    EXPECT_EQ(PosixUsersFile(dir.path(), listDirectory, UsersAccess::readOnly).isMissing(),
+              missing);
+    // As the board's own unprivileged user, for whom the rights hold.
+    const int result = inChildProcess([&] {
+      if (::geteuid() == 0 && (::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0)) {
+        return childSetupFailed;
+      }
+      try {
+        PosixUsersFile port(dir.path(), listDirectory, UsersAccess::readOnly);
+        UsersFile file(port);
+        file.open();
+        int count = 0;
+        for (file.read(1); !file.atEnd(); file.read(count + 1)) {
+          ++count;
+        }
+        file.close();
+        return count;
+      } catch (const RunError& error) {
+        return error.number();
+      }
+    });
+    EXPECT_EQ(result, c.expected);
+    ::chmod(dir.path().c_str(), 0755);
+    if (c.fileName == nullptr) {
+      EXPECT_FALSE(fileExists(dir.file("USERS"))) << "nothing is created";
+    }
+  }
+  // Read and write, as the board's tools open it, the same directory gets
+  // a new empty USERS, and is no longer missing one.
+  TempDir dir;
+  PosixUsersFile readWrite(dir.path());
+  EXPECT_TRUE(readWrite.isMissing());
+  readWrite.open();
+  EXPECT_TRUE(fileExists(dir.file("USERS")));
+  EXPECT_FALSE(readWrite.isMissing());
+}
+
 TEST(PosixUsersFile, NoFreeFileHandleIs67) {
   for (bool withFile : {true, false}) {
     SCOPED_TRACE(withFile ? "USERS present" : "USERS missing");

@@ -27,7 +27,24 @@ TEST(TerminalChoice, BbsTerminalsByTheirNameOrByACp437Locale) {
       {"a pcansi variant", "pcansi-25", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
       {"only the pcansi- prefix", "pcansix", "UTF-8", TerminalKind::unicode, TextCharset::utf8},
       {"a name is matched whole", "ansi-color", "UTF-8", TerminalKind::unicode, TextCharset::utf8},
-      {"names in their case only", "ANSI", "UTF-8", TerminalKind::unicode, TextCharset::utf8},
+      {"a name in capitals, as telnet sends it", "ANSI", "UTF-8", TerminalKind::ansiBbs,
+       TextCharset::utf8},
+      {"a name in mixed case", "SyncTerm", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"a pcansi variant in capitals", "PCANSI-M", "UTF-8", TerminalKind::ansiBbs,
+       TextCharset::utf8},
+      {"xterm in capitals is still xterm", "XTERM", "UTF-8", TerminalKind::unicode,
+       TextCharset::utf8},
+      {"terminfo's ansi.sys", "ansi.sys", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"ansi.sysk", "ansi.sysk", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"ansi.sys-old", "ansi.sys-old", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"ansi80x25", "ansi80x25", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"an ansi80x25 variant", "ansi80x25-mono", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"ANSI.SYS in capitals", "ANSI.SYS", "UTF-8", TerminalKind::ansiBbs, TextCharset::utf8},
+      {"only ansi.sys's own names", "ansi.sysx", "UTF-8", TerminalKind::unicode, TextCharset::utf8},
+      {"only the ansi80x25- prefix", "ansi80x250", "UTF-8", TerminalKind::unicode,
+       TextCharset::utf8},
+      {"a dumb terminal is no BBS terminal", "dumb", "UTF-8", TerminalKind::unicode,
+       TextCharset::utf8},
       {"glibc's name of CP437", "xterm", "IBM437", TerminalKind::ansiBbs, TextCharset::cp437},
       {"CP437", "xterm", "CP437", TerminalKind::ansiBbs, TextCharset::cp437},
       {"a character set in any case", "", "ibm437", TerminalKind::ansiBbs, TextCharset::cp437},
@@ -39,6 +56,21 @@ TEST(TerminalChoice, BbsTerminalsByTheirNameOrByACp437Locale) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(defaultTerminalKind(c.term, c.codeset), c.kind);
     EXPECT_EQ(plainTextCharsetFor(c.codeset), c.text);
+  }
+}
+
+TEST(TerminalChoice, OnlyADumbTerminalTakesTextLineByLine) {
+  struct Case {
+    const char* term;
+    bool dumb;
+  };
+  const Case cases[] = {
+      {"dumb", true},    {"DUMB", true}, {"Dumb", true},  {"", false},      {"xterm", false},
+      {"dumber", false}, {"dum", false}, {"ansi", false}, {"emacs", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(isDumbTerminal(c.term), c.dumb);
   }
 }
 
