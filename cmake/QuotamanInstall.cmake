@@ -10,8 +10,11 @@
 #                                    machine-readable copyright format
 #   share/doc/quotaman/changelog.gz  debian/changelog, the changelog of a
 #                                    package that is its own upstream
+#   share/doc/quotaman/README.md.gz  the README
 #   share/doc/quotaman/examples/     the sample board: callers.txt, the list
-#                                    of its callers, and USERS, built from it
+#                                    of its callers, and USERS, built from it;
+#                                    the crontab, service and timer of a
+#                                    nightly bulletin (doc/examples/)
 #
 # In the package, dh_installdocs and dh_installchangelogs put the two
 # documents in place from debian/ (debian/rules drops these copies).
@@ -44,8 +47,10 @@ foreach(page quotaman.1 quotaman-mkusers.1)
   list(APPEND QUOTAMAN_MAN_PAGES ${QUOTAMAN_DOC_BUILD_DIR}/man/${page}.gz)
 endforeach()
 quotaman_gzip(${PROJECT_SOURCE_DIR}/debian/changelog ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz)
+quotaman_gzip(${PROJECT_SOURCE_DIR}/README.md ${QUOTAMAN_DOC_BUILD_DIR}/README.md.gz)
 
-add_custom_target(quotaman_docs ALL DEPENDS ${QUOTAMAN_MAN_PAGES} ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz)
+add_custom_target(quotaman_docs ALL DEPENDS ${QUOTAMAN_MAN_PAGES} ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz
+                                            ${QUOTAMAN_DOC_BUILD_DIR}/README.md.gz)
 
 install(TARGETS quotaman quotaman-mkusers RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (`cmake --install --strip`; dh_strip does the same
@@ -72,5 +77,9 @@ endif()
 install(FILES ${QUOTAMAN_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${QUOTAMAN_DOC_BUILD_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${QUOTAMAN_DOC_BUILD_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/sample/callers.txt ${PROJECT_SOURCE_DIR}/sample/USERS
+              ${PROJECT_SOURCE_DIR}/doc/examples/bulletin.crontab
+              ${PROJECT_SOURCE_DIR}/doc/examples/quotaman-bulletin.service
+              ${PROJECT_SOURCE_DIR}/doc/examples/quotaman-bulletin.timer
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -32,7 +32,7 @@ fi
 cd "$out/quotaman"
 # The distribution's compilers, as a Debian build has them.
 unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
-DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc >"$out/build.log" 2>&1 ||
+DEB_BUILD_PROFILES=nocheck DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc >"$out/build.log" 2>&1 ||
   { tail -50 "$out/build.log" >&2; fail "dpkg-buildpackage failed (its log: $out/build.log)"; }
 for file in "$(package_file .dsc)" "$(package_file .changes)" "$(package_file .deb)"; do
   [[ -f "$file" ]] || fail "dpkg-buildpackage made no $(basename "$file"): $(ls "$out")"
