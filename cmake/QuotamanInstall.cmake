@@ -13,8 +13,8 @@
 #   share/doc/quotaman/README.md.gz  the README
 #   share/doc/quotaman/examples/     the sample board: callers.txt, the list
 #                                    of its callers, and USERS, built from it;
-#                                    the crontab, service and timer of a
-#                                    nightly bulletin (doc/examples/)
+#                                    the crontab, service, timer and options
+#                                    file of a nightly bulletin (doc/examples/)
 #
 # In the package, dh_installdocs and dh_installchangelogs put the two
 # documents in place from debian/ (debian/rules drops these copies).
@@ -82,4 +82,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/sample/callers.txt ${PROJECT_SOURCE_DIR}/sam
               ${PROJECT_SOURCE_DIR}/doc/examples/bulletin.crontab
               ${PROJECT_SOURCE_DIR}/doc/examples/quotaman-bulletin.service
               ${PROJECT_SOURCE_DIR}/doc/examples/quotaman-bulletin.timer
+              ${PROJECT_SOURCE_DIR}/doc/examples/quotaman.options
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -142,10 +142,11 @@ assert_documents() {
   cmp -s "$doc/examples/USERS" "$QUOTAMAN_SOURCE_DIR/sample/USERS" || fail "$2: no sample USERS in examples"
   cmp -s "$doc/examples/callers.txt" "$QUOTAMAN_SOURCE_DIR/sample/callers.txt" ||
     fail "$2: no sample callers.txt in examples"
-  # The README, and the crontab, service and timer of the nightly bulletin.
+  # The README, and the crontab, service, timer and options file of the
+  # nightly bulletin.
   assert_compressed "$doc/README.md.gz" "$QUOTAMAN_SOURCE_DIR/README.md" "$2"
   local example
-  for example in bulletin.crontab quotaman-bulletin.service quotaman-bulletin.timer; do
+  for example in bulletin.crontab quotaman-bulletin.service quotaman-bulletin.timer quotaman.options; do
     cmp -s "$doc/examples/$example" "$QUOTAMAN_SOURCE_DIR/doc/examples/$example" ||
       fail "$2: no $example in examples as doc/examples has it"
   done
