@@ -168,8 +168,9 @@ TEST(DeviceKeeper, ItsThreadTakesNoSignalMeantForTheProgram) {
       for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM}) {
         held += sigismember(&mask, signal) == 1 ? 1 : 0;
       }
-      heldSignals = held;
+      // heldSignals last: the test reads faultHeld once it is set.
       faultHeld = sigismember(&mask, SIGSEGV) == 1;
+      heldSignals = held;
       return std::nullopt;
     }
     void start(SpeakerFeed&) override {}
