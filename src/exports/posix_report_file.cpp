@@ -1,8 +1,6 @@
 #include "exports/posix_report_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/posix_ending_signals.h"
 #include "console/shell_quote.h"
 
 namespace quotaman {
@@ -164,28 +163,6 @@ mode_t newFileMode() {
   ::umask(mask);
   return 0666 & ~mask;
 }
-
-// Every signal that can end the program held back, in this thread, while
-// it lives: one that comes meanwhile is taken when the file it would have
-// left behind is in place or gone. A fault is not held back (it ends the
-// program whatever the mask).
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t ending;
-    sigfillset(&ending);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-      sigdelset(&ending, fault);
-    }
-    pthread_sigmask(SIG_BLOCK, &ending, &saved_);
-  }
-  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t saved_{};
-};
 
 // The path of ".NAME.XXXXXX" in FILE's directory: six random letters and
 // digits after a dot name, which a board's listing of its files skips; NAME

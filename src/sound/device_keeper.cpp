@@ -1,14 +1,12 @@
 #include "sound/device_keeper.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 
+#include "console/posix_ending_signals.h"
 #include "sound/speaker_feed.h"
 
 namespace quotaman {
@@ -44,30 +42,6 @@ namespace {
 constexpr std::chrono::milliseconds endWaitLimit{speakerGraceCycles * 1000 /
                                                  timerClockCyclesPerSecond};
 
-// Every signal but a fault held back in the calling thread while this
-// lives. A thread started meanwhile keeps the mask for good: the keeper's,
-// and the threads the sound library starts from it, then take no signal
-// meant for the program, which the program's own thread receives instead.
-// That thread holds the ending signals back while a report file is put in
-// place; a signal taken by another thread would end the run there.
-class SignalsHeldForNewThreads {
- public:
-  SignalsHeldForNewThreads() {
-    sigset_t held;
-    sigfillset(&held);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-      sigdelset(&held, fault);
-    }
-    pthread_sigmask(SIG_BLOCK, &held, &saved_);
-  }
-  ~SignalsHeldForNewThreads() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalsHeldForNewThreads(const SignalsHeldForNewThreads&) = delete;
-  SignalsHeldForNewThreads& operator=(const SignalsHeldForNewThreads&) = delete;
-
- private:
-  sigset_t saved_{};
-};
-
 }  // namespace
 
 DeviceKeeper::DeviceKeeper(std::shared_ptr<ClockedToneOutput> tones,
@@ -78,7 +52,9 @@ DeviceKeeper::DeviceKeeper(std::shared_ptr<ClockedToneOutput> tones,
   // The thread holds the state too: left behind stuck in the sound library,
   // it keeps what the library's callbacks may still reach.
   {
-    const SignalsHeldForNewThreads held;
+    // The thread keeps the mask it starts with: no signal meant for the
+    // program lands on it, or on the sound library's threads it starts.
+    const EndingSignalsHeld held;
     thread_ = std::thread([shared = shared_] { keep(*shared); });
   }
   shared_->tones->setPlayOutCycles(speakerDelayCycles);
