@@ -230,11 +230,9 @@ void appendRun(Database& database, const RunKey& key, const std::string& dateTim
     sqlite3_bind_int(row, 7, listed.downloads);
     sqlite3_bind_int(row, 8, listed.timesOn);
     sqlite3_bind_text(row, 9, listed.ratioText.c_str(), -1, SQLITE_TRANSIENT);
-    if (const std::optional<float> ratio = listed.printedRatio()) {
-      sqlite3_bind_int(row, 10, static_cast<int>(*ratio));
-    } else {
-      sqlite3_bind_null(row, 10);
-    }
+    // The whole number for every caller, the overflow form's too, as the
+    // CSV and the JSON give it.
+    sqlite3_bind_int(row, 10, static_cast<int>(listed.userRatio));
     sqlite3_bind_text(row, 11, mark.firstListed.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(row, 12, mark.runsListed);
     if (marks.state == HistoryState::compared) {

@@ -12,8 +12,8 @@
 //   callers  runId INTEGER (runs.id), recordNumber INTEGER, userName TEXT
 //            (UTF-8, trailing blanks cut), nameBytes BLOB (the 25 bytes as
 //            stored), securityLevel, uploads, downloads, timesOn INTEGER,
-//            ratioPrinted TEXT, userRatio INTEGER (NULL for the overflow
-//            form), firstListed TEXT, runsListed INTEGER, isNew INTEGER (1,
+//            ratioPrinted TEXT, userRatio INTEGER (for every caller, the
+//            overflow form's too), firstListed TEXT, runsListed INTEGER, isNew INTEGER (1,
 //            0, or NULL for the first run of its settings)
 //
 // One run is read and appended in one write transaction (BEGIN IMMEDIATE),

@@ -124,6 +124,19 @@ TEST(SqliteHistoryFile, ThreeNightsKeepEachCallersLineOfRuns) {
                 "3|3|CYD GRABBER|25|30|2|40|9|20|20|2027-01-03T05:30:00+01:00|1|1"}));
 }
 
+// The file is the sysop's to query beside the CSV: the ratio a whole
+// number for every caller there too, the one the report prints as "%150 "
+// among them.
+TEST(SqliteHistoryFile, AnOverflowingRatioIsKeptAsANumberBesideItsPrintedForm) {
+  TempDir dir;
+  const std::string path = dir.file("history.db");
+  const UserFields ebb{"EBB OVERFLOW", 30, 94, 0, 150};
+  const HistoryOutcome kept = keep(path, {ada, ebb}, "2027-01-01T05:30:00+01:00");
+  ASSERT_FALSE(kept.failure) << *kept.failure;
+  EXPECT_EQ(query(path, "SELECT ratioPrinted, userRatio FROM callers ORDER BY recordNumber"),
+            (std::vector<std::string>{"50|50", "%150 |150"}));
+}
+
 TEST(SqliteHistoryFile, EachBoardAndSettingsHasItsOwnLine) {
   struct Case {
     const char* name;
