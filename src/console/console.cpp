@@ -153,9 +153,7 @@ void Console::showScreenItem(std::string_view bytes) {
 }
 
 void Console::writeRaw(std::string_view bytes) {
-  for (char byte : bytes) {
-    screen_.putCharacter(static_cast<std::uint8_t>(byte));
-  }
+  screen_.putText(bytes);
 }
 
 void Console::writePrinterItem(std::string_view bytes) {

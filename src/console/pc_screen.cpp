@@ -19,6 +19,29 @@ void PcScreen::putCharacter(std::uint8_t character) {
   endLine();
 }
 
+void PcScreen::putText(std::string_view text) {
+  // A stretch of one row at a time: the row is marked once for all of it,
+  // and a stretch that fills column 80 ends the line as its last character
+  // would.
+  while (!text.empty()) {
+    const auto room = static_cast<std::size_t>(screenColumns - cursorColumn_ + 1);
+    const std::size_t count = std::min(room, text.size());
+    Cell* cell = &cells_[static_cast<std::size_t>(index(cursorRow_, cursorColumn_))];
+    for (std::size_t i = 0; i < count; ++i) {
+      cell[i] = Cell{static_cast<std::uint8_t>(text[i]), attribute_};
+    }
+    markRow();
+    revision_ += count;
+    text.remove_prefix(count);
+    if (count < room) {
+      cursorColumn_ += static_cast<int>(count);
+    } else {
+      cursorColumn_ = screenColumns;
+      endLine();
+    }
+  }
+}
+
 void PcScreen::endLine() {
   markRow();  // an empty line of the report is one of its rows too
   ++revision_;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quotaman {
 
@@ -72,6 +73,8 @@ class PcScreen {
   // into column 80 moves the cursor straight on to the next row, scrolling
   // when that was row 24.
   void putCharacter(std::uint8_t character);
+  // The characters one after another, as putCharacter would write them.
+  void putText(std::string_view text);
   // Cursor to column 1 of the next row; on row 24 the window scrolls instead.
   void endLine();
   // Blanks all 25 rows in the current attribute and homes the cursor.

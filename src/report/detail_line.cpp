@@ -13,9 +13,8 @@ namespace {
 // level under "LEVEL", the ratio with ":1" in the last four columns of
 // "RATIO" and the calls under "TIMES ON". Each item is one item under the
 // line-width rule, the numeric fields as much as the texts.
-void printItems(Console& console, OutputDevice device, float recordNumber, const UserRecord& record,
-                float userRatio) {
-  for (const std::string& item : detailLineItems(recordNumber, record, userRatio)) {
+void printItems(Console& console, OutputDevice device, const DetailLineItems& items) {
+  for (const std::string& item : items) {
     console.printText(device, item);
   }
   console.endLine(device);
@@ -27,6 +26,8 @@ void DetailLine(const ReportOutput& output, float recordNumber, const UserRecord
                 float userRatio) {
   PageCounters& counters = output.counters;
   const OutputMode& mode = output.settings.outputMode;
+  // Made once for both outputs: they print the same items.
+  const DetailLineItems items = detailLineItems(recordNumber, record, userRatio);
 
   // Paper first: when the screen then waits for ENTER before its next page,
   // the record that caused the wait is already printed.
@@ -34,7 +35,7 @@ void DetailLine(const ReportOutput& output, float recordNumber, const UserRecord
     if (counters.printerLine > printerThreshold) {
       PrinterPager::pageBreak(output);
     }
-    printItems(output.console, OutputDevice::Printer, recordNumber, record, userRatio);
+    printItems(output.console, OutputDevice::Printer, items);
     output.console.endLine(OutputDevice::Printer);
     counters.printerLine += printerLinesPerDetailLine;
   }
@@ -44,7 +45,7 @@ void DetailLine(const ReportOutput& output, float recordNumber, const UserRecord
       ScreenPager::pageHeader(output);
     }
     const ReportLines line(output.console);
-    printItems(output.console, OutputDevice::Screen, recordNumber, record, userRatio);
+    printItems(output.console, OutputDevice::Screen, items);
   }
   counters.screenLine += 1;
 }

@@ -48,6 +48,60 @@ TEST(PcScreen, ScrollingMovesRows2To24UpAndLeavesRow25Alone) {
   EXPECT_EQ(screen.cell(25, 1).attribute, 0x1F) << "row 25 keeps what the last clear left";
 }
 
+// A text written at once leaves the screen exactly as the same characters
+// written one by one: cells, cursor, report marks, scrolls and revision.
+TEST(PcScreen, TextAtOnceEqualsItsCharactersOneByOne) {
+  struct Case {
+    const char* name;
+    int startRow;
+    int startColumn;
+    std::size_t length;
+    ScreenText text;
+  };
+  const Case cases[] = {
+      {"within a row", 3, 10, 12, ScreenText::Report},
+      {"ending in column 80", 5, 71, 10, ScreenText::Report},
+      {"one short of column 80", 5, 71, 9, ScreenText::Dialog},
+      {"across rows", 7, 60, 150, ScreenText::Report},
+      {"filling row 24 scrolls", 24, 75, 6, ScreenText::Report},
+      {"past row 24 again and again", 23, 1, 400, ScreenText::Report},
+      {"on row 25", 25, 70, 30, ScreenText::Dialog},
+      {"empty", 4, 4, 0, ScreenText::Report},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcScreen one;
+    PcScreen whole;
+    for (PcScreen* screen : {&one, &whole}) {
+      screen->setAttribute(0x1e);
+      screen->clear();
+      for (int row = 1; row < c.startRow; ++row) {
+        screen->endLine();
+      }
+      write(*screen, std::string(static_cast<std::size_t>(c.startColumn - 1), '.'));
+      screen->setText(c.text);
+      screen->setAttribute(0x4f);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < c.length; ++i) {
+      text += static_cast<char>('A' + i % 26);
+    }
+    write(one, text);
+    whole.putText(text);
+    EXPECT_EQ(whole.cursorRow(), one.cursorRow());
+    EXPECT_EQ(whole.cursorColumn(), one.cursorColumn());
+    EXPECT_EQ(whole.revision(), one.revision());
+    EXPECT_EQ(whole.scrolls(), one.scrolls());
+    for (int row = 1; row <= screenRows; ++row) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(whole.holdsReport(row), one.holdsReport(row));
+      for (int column = 1; column <= screenColumns; ++column) {
+        ASSERT_EQ(whole.cell(row, column), one.cell(row, column)) << column;
+      }
+    }
+  }
+}
+
 TEST(PcScreen, ClearBlanksEveryRowInTheCurrentAttributeAndHomesTheCursor) {
   PcScreen screen;
   write(screen, "hello");
