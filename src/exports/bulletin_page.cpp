@@ -4,6 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_screen.h"
+#include "exports/byte_stream.h"
 
 namespace quotaman {
 
@@ -51,23 +52,17 @@ std::string colourClasses() {
   return rules;
 }
 
-}  // namespace
-
-std::string_view pcColourRgb(int colour) {
-  return vgaColours[static_cast<std::size_t>(colour) % vgaColours.size()];
-}
-
-std::string bulletinPage(const std::vector<BulletinLine>& lines, std::string_view header,
-                         std::string_view footer) {
-  const std::string title = lines.empty() ? std::string() : htmlText(lines.front().text);
-  std::string page =
+// Everything before the first line of the list: the title is the title line
+// without the blanks that centre it.
+void appendPageHead(std::string& page, std::string_view titleLine, std::string_view header) {
+  const std::string title = htmlText(titleLine);
+  page +=
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
       "<head>\n"
       "<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>";
-  // The title line without the blanks that centre it.
   const std::size_t first = title.find_first_not_of(' ');
   page += first == std::string::npos ? std::string() : title.substr(first);
   // Rows of 16 pixels, as the VGA's text rows; the font small enough that a
@@ -84,16 +79,64 @@ std::string bulletinPage(const std::vector<BulletinLine>& lines, std::string_vie
   page += "</style>\n</head>\n<body>\n";
   page += header;
   page += "<pre class=\"bulletin\">";
-  for (const BulletinLine& line : lines) {
-    std::string text = line.text;
-    text.resize(static_cast<std::size_t>(bulletinColumns), ' ');
-    page += "<span class=\"f" + std::to_string(foregroundOf(line.attribute)) + " b" +
-            std::to_string(backgroundOf(line.attribute)) + "\">" + htmlText(text) + "</span>\n";
-  }
+}
+
+void appendPageLine(std::string& page, const BulletinLine& line) {
+  std::string text = line.text;
+  text.resize(static_cast<std::size_t>(bulletinColumns), ' ');
+  page += "<span class=\"f" + std::to_string(foregroundOf(line.attribute)) + " b" +
+          std::to_string(backgroundOf(line.attribute)) + "\">" + htmlText(text) + "</span>\n";
+}
+
+void appendPageEnd(std::string& page, std::string_view footer) {
   page += "</pre>\n";
   page += footer;
   page += "</body>\n</html>\n";
+}
+
+}  // namespace
+
+std::string_view pcColourRgb(int colour) {
+  return vgaColours[static_cast<std::size_t>(colour) % vgaColours.size()];
+}
+
+std::string bulletinPage(const std::vector<BulletinLine>& lines, std::string_view header,
+                         std::string_view footer) {
+  std::string page;
+  appendPageHead(page, lines.empty() ? std::string_view() : lines.front().text, header);
+  for (const BulletinLine& line : lines) {
+    appendPageLine(page, line);
+  }
+  appendPageEnd(page, footer);
   return page;
+}
+
+bool writeBulletinPage(const ReportListing& listing, const std::tm& when, BulletinOrder order,
+                       const BulletinShape& shape, std::string_view header, std::string_view footer,
+                       const ByteSink& sink, const ListingMarks* marks) {
+  ByteStream out(sink);
+  std::string bytes;
+  bool begun = false;
+  forEachBulletinLine(
+      listing, when, order, shape,
+      [&](const BulletinLine& line) {
+        bytes.clear();
+        if (!begun) {
+          // The page's title is its first line.
+          appendPageHead(bytes, line.text, header);
+          begun = true;
+        }
+        appendPageLine(bytes, line);
+        out << bytes;
+      },
+      marks);
+  bytes.clear();
+  if (!begun) {
+    appendPageHead(bytes, {}, header);
+  }
+  appendPageEnd(bytes, footer);
+  out << bytes;
+  return out.flush();
 }
 
 }  // namespace quotaman

@@ -20,5 +20,10 @@ std::string_view pcColourRgb(int colour);
 // before and after the list in the page's body.
 std::string bulletinPage(const std::vector<BulletinLine>& lines, std::string_view header = {},
                          std::string_view footer = {});
+// The page of the listing's bulletin lines, made line by line to a sink;
+// whether it took everything.
+bool writeBulletinPage(const ReportListing& listing, const std::tm& when, BulletinOrder order,
+                       const BulletinShape& shape, std::string_view header, std::string_view footer,
+                       const ByteSink& sink, const ListingMarks* marks = nullptr);
 
 }  // namespace quotaman

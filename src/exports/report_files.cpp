@@ -38,10 +38,8 @@ bool writeReportFileBytes(const ReportFileRequest& request, const ReportListing&
       break;
   }
   if (request.format == BulletinFormat::Html) {
-    // The web page is made whole: a page is for the top of a list, and the
-    // sysop limits it (--bulletin-limit).
-    return sink(bulletinPage(bulletinLines(listing, when, request.order, dress.shape, marks),
-                             dress.header, dress.footer));
+    return writeBulletinPage(listing, when, request.order, dress.shape, dress.header, dress.footer,
+                             sink, marks);
   }
   return (dress.header.empty() || sink(dress.header)) &&
          writeBulletin(listing, when, request.order, request.format, dress.shape, sink, marks) &&

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exports/bulletin_page.h"
 #include "exports/csv_listing.h"
 #include "exports/json_listing.h"
 #include "exports/listing_samples.h"
@@ -109,6 +110,7 @@ TEST(ReportFileBytes, EveryFileIsMadeAPieceAtATime) {
       {ReportFileKind::Bulletin, "BLT1", BulletinFormat::PcBoard, BulletinOrder::Report},
       {ReportFileKind::Bulletin, "blt.ans", BulletinFormat::Ansi, BulletinOrder::Ratio},
       {ReportFileKind::Bulletin, "blt.txt", BulletinFormat::Plain, BulletinOrder::Ratio},
+      {ReportFileKind::Bulletin, "blt.html", BulletinFormat::Html, BulletinOrder::Ratio},
   };
   const std::tm when = testing::sampleTime();
   for (const ReportFileRequest& request : requests) {
@@ -131,6 +133,42 @@ TEST(ReportFileBytes, EveryFileIsMadeAPieceAtATime) {
         EXPECT_FALSE(writeReportFileBytes(request, *listing, when,
                                           [&](std::string_view) { return ++calls < 2; }));
         EXPECT_EQ(calls, 2) << "pieces given after the sink stopped taking them";
+      }
+    }
+  }
+}
+
+// The web page made line by line is the page of the whole list of lines,
+// the sysop's header and footer in their places, in either order, with
+// callers and without.
+TEST(ReportFileBytes, TheWebPageIsThePageOfAllItsLines) {
+  std::vector<std::pair<int, UserFields>> callers;
+  for (int i = 1; i <= 400; ++i) {
+    callers.push_back(
+        {i, {"A<B> & \"C\" \xdb" + std::to_string(i), 10 + i % 2 * 20, i % 90, i % 7, i}});
+  }
+  const ReportListing some = testing::listingOf(callers);
+  const ReportListing none = testing::listingOf({});
+  const std::tm when = testing::sampleTime();
+  BulletinDress dress;
+  dress.header = "<h1>Top callers</h1>\n";
+  dress.footer = "<p>Fictional Board</p>\n";
+  for (const BulletinOrder order : {BulletinOrder::Report, BulletinOrder::Ratio}) {
+    for (const ReportListing* listing : {&some, &none}) {
+      for (const BulletinDress& dressed : {BulletinDress{}, dress}) {
+        SCOPED_TRACE(std::string(order == BulletinOrder::Ratio ? "ratio order" : "report order") +
+                     (listing == &none ? ", no callers" : "") +
+                     (dressed.header.empty() ? "" : ", header and footer"));
+        const ReportFileRequest request{ReportFileKind::Bulletin, "blt.html", BulletinFormat::Html,
+                                        order};
+        std::string streamed;
+        EXPECT_TRUE(
+            writeReportFileBytes(request, *listing, when, dressed, [&](std::string_view piece) {
+              streamed += piece;
+              return true;
+            }));
+        EXPECT_EQ(streamed, bulletinPage(bulletinLines(*listing, when, order, dressed.shape),
+                                         dressed.header, dressed.footer));
       }
     }
   }
