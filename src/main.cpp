@@ -248,19 +248,6 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   return ending;
 }
 
-// The directory the run is in, after -C, for a message; "." should it
-// have no name the system can give.
-std::string currentDirectory() {
-  std::vector<char> buffer(256);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1U << 20)) {
-      return ".";
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
-
 // How the screen is drawn: for the kind of terminal the command line names,
 // else the one TERM and the locale's character set say; with the glyphs'
 // width the command line names, else measured on a Unicode terminal that
@@ -306,8 +293,9 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // Read-only, a board without its USERS is a wrong directory, not a new
   // board: said before the screen is touched, and nothing is made there.
   if (request.readOnly && usersFile.isMissing()) {
-    return {exitFailed, programLine("no USERS in " + quotaman::shellQuoted(currentDirectory()) +
-                                    " (--read-only creates none)")};
+    return {exitFailed,
+            programLine("no USERS in " + quotaman::shellQuoted(quotaman::boardDirectoryPath()) +
+                        " (--read-only creates none)")};
   }
   const quotaman::ReportFileChecks fileChecks{
       [&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); }};
