@@ -25,7 +25,12 @@ unset TMUX  # a test started from inside tmux still gets its own server
 export LC_ALL=C.UTF-8
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quotaman-e2e.XXXXXX")
-E2E_SOCKET="quotaman-e2e-$$-$RANDOM$RANDOM"
+# Every start gets a server of its own (e2e_start_command): a new session
+# on a server that was just told to quit can reach it while it is still
+# going away, and tmux then fails with "server exited unexpectedly".
+E2E_SOCKET_BASE="quotaman-e2e-$$-$RANDOM$RANDOM"
+E2E_SOCKET_RUNS=0
+E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_SOCKET_RUNS"
 E2E_SESSION=quotaman
 E2E_TIMEOUT_S=${E2E_TIMEOUT_S:-10}
 # A whole run takes at least the two beeps and the 80 tones of the scan,
@@ -170,6 +175,8 @@ e2e_start() {
 e2e_start_command() {
   local dir=$1 command=$2 setup=${3:-:}
   e2e_tmux kill-server >/dev/null 2>&1 || true
+  E2E_SOCKET_RUNS=$((E2E_SOCKET_RUNS + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_SOCKET_RUNS"
   rm -f "$E2E_TMP"/{status,status.part,stopped,resume,background,backgrounded,kill,stty.before,stty.after,mark}
   local t launch
   t=$(printf '%q' "$E2E_TMP")
