@@ -111,31 +111,41 @@ class PipeBreakWatch : public BreakWatch {
 };
 
 // Runs an action on another thread after a delay, and waits for it at the
-// end of the scope.
+// end of the scope or at finish(), which says when the action began: a wait
+// that ended before then did not wait for it.
 class Later {
  public:
   Later(std::chrono::milliseconds delay, std::function<void()> action)
-      : thread_([delay, action = std::move(action)] {
+      : thread_([this, delay, action = std::move(action)] {
           std::this_thread::sleep_for(delay);
+          actedAt_ = Clock::now();
           action();
         }) {}
-  ~Later() { thread_.join(); }
+  ~Later() { finish(); }
   Later(const Later&) = delete;
   Later& operator=(const Later&) = delete;
 
+  Clock::time_point finish() {
+    if (thread_.joinable()) thread_.join();
+    return actedAt_;
+  }
+
  private:
+  Clock::time_point actedAt_{};
   std::thread thread_;
 };
 
 struct Timed {
   WaitEnd end;
   Clock::duration took;
+  Clock::time_point endedAt;
 };
 
 Timed timedWait(DescriptorWait& wait, Clock::duration deadlineIn) {
   const auto start = Clock::now();
   const WaitEnd end = wait.until(start + deadlineIn);
-  return Timed{end, Clock::now() - start};
+  const auto endedAt = Clock::now();
+  return Timed{end, endedAt - start, endedAt};
 }
 
 // ---- The descriptor ---------------------------------------------------------
@@ -162,13 +172,11 @@ TEST(DescriptorWait, APipeThatBecomesReadyEndsTheWait) {
     c.before(pipe);
     PipeBreakWatch watch;
     DescriptorWait wait(pipe.*c.waitedFd, c.readiness, &watch);
-    Timed timed{};
-    {
-      Later act(actAfter, [&] { c.during(pipe); });
-      timed = timedWait(wait, generousDeadline);
-    }
+    Later act(actAfter, [&] { c.during(pipe); });
+    const Timed timed = timedWait(wait, generousDeadline);
+    const Clock::time_point actedAt = act.finish();
     EXPECT_EQ(timed.end, WaitEnd::Ready);
-    EXPECT_GE(timed.took, actAfter) << "it did not wait for the pipe";
+    EXPECT_GE(timed.endedAt, actedAt) << "it did not wait for the pipe";
     EXPECT_LT(timed.took, promptly);
   }
 }
@@ -247,13 +255,11 @@ TEST(DescriptorWait, CtrlBreakDuringTheWaitEndsIt) {
     Pipe pipe;
     PipeBreakWatch watch;
     DescriptorWait wait(pipe.readFd, Readiness::Readable, &watch);
-    Timed timed{};
-    {
-      Later act(actAfter, [&] { c.during(watch); });
-      timed = timedWait(wait, generousDeadline);
-    }
+    Later act(actAfter, [&] { c.during(watch); });
+    const Timed timed = timedWait(wait, generousDeadline);
+    const Clock::time_point actedAt = act.finish();
     EXPECT_EQ(timed.end, WaitEnd::Break);
-    EXPECT_GE(timed.took, actAfter);
+    EXPECT_GE(timed.endedAt, actedAt) << "it did not wait for Ctrl-Break";
     EXPECT_LT(timed.took, promptly);
   }
 }
