@@ -145,7 +145,7 @@ std::string quietText(const std::vector<std::string>& lines, quotaman::TextChars
   for (const std::string& line : lines) {
     for (const char c : line) {
       const auto byte = static_cast<std::uint8_t>(c);
-      text += charset == quotaman::TextCharset::utf8 ? quotaman::cp437Glyph(byte)
+      text += charset == quotaman::TextCharset::Utf8 ? quotaman::cp437Glyph(byte)
                                                      : quotaman::cp437TerminalGlyph(byte);
     }
     text += '\n';
@@ -263,9 +263,9 @@ quotaman::SessionSettings screenSettings(const quotaman::CommandLine::Request& r
       request.quiet ? quotaman::TranscriptRows::ReportOnly : quotaman::TranscriptRows::Every;
   settings.glyphs = request.glyphs;
   if (!settings.glyphs &&
-      (settings.terminal != quotaman::TerminalKind::unicode || !outputIsTerminal ||
+      (settings.terminal != quotaman::TerminalKind::Unicode || !outputIsTerminal ||
        !quotaman::isSameTerminal(STDIN_FILENO, STDOUT_FILENO))) {
-    settings.glyphs = quotaman::GlyphWidth::unicode;
+    settings.glyphs = quotaman::GlyphWidth::Unicode;
   }
   return settings;
 }
@@ -289,7 +289,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
 
   quotaman::PosixUsersFile usersFile(
       ".", quotaman::listDirectory,
-      request.readOnly ? quotaman::UsersAccess::readOnly : quotaman::UsersAccess::readWrite);
+      request.readOnly ? quotaman::UsersAccess::ReadOnly : quotaman::UsersAccess::ReadWrite);
   // Read-only, a board without its USERS is a wrong directory, not a new
   // board: said before the screen is touched, and nothing is made there.
   if (request.readOnly && usersFile.isMissing()) {
@@ -329,7 +329,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
         const char* value = std::getenv(name);
         return std::string(value == nullptr ? "" : value);
       }),
-      outputIsTerminal ? quotaman::ScreenKind::terminal : quotaman::ScreenKind::noTerminal);
+      outputIsTerminal ? quotaman::ScreenKind::Terminal : quotaman::ScreenKind::NoTerminal);
   // The terminal session's pipe for the signal notes, USERS, LPT1, each
   // file of the report and the history with its journal are still to be
   // opened, and one descriptor more is held for a moment now and then.
@@ -346,7 +346,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
     runFiles.reportFiles.push_back(*request.history + "-journal");
   }
   const std::unique_ptr<quotaman::DeviceKeeper> speaker =
-      soundMode == quotaman::SoundMode::device ? quotaman::keepAlsaSoundDevice(tones, runFiles)
+      soundMode == quotaman::SoundMode::Device ? quotaman::keepAlsaSoundDevice(tones, runFiles)
                                                : nullptr;
   quotaman::SystemClock clock;
 
@@ -410,8 +410,8 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
           return outcome;
         },
         files.empty() ? nullptr : &reportFiles,
-        quietCharset ? quotaman::HistoryKeeper::QuietText::wanted
-                     : quotaman::HistoryKeeper::QuietText::none);
+        quietCharset ? quotaman::HistoryKeeper::QuietText::Wanted
+                     : quotaman::HistoryKeeper::QuietText::None);
   }
   Ending ending =
       runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles,

@@ -14,14 +14,14 @@ namespace {
 constexpr std::string_view programName = "quotaman-mkusers";
 
 enum OptionIndex : std::size_t {
-  directoryOption,
-  outputOption,
-  forceOption,
-  textOption,
-  randomOption,
-  seedOption,
-  helpOption,
-  versionOption,
+  DirectoryOption,
+  OutputOption,
+  ForceOption,
+  TextOption,
+  RandomOption,
+  SeedOption,
+  HelpOption,
+  VersionOption,
 };
 
 constexpr std::array<ArgumentScanner::OptionDefinition, 8> optionDefinitions = {{
@@ -71,25 +71,25 @@ Request parseOptions(std::span<const std::string_view> arguments) {
       continue;
     }
     switch (item.option) {
-      case directoryOption:
+      case DirectoryOption:
         options.directories.emplace_back(item.value);
         break;
-      case outputOption:
+      case OutputOption:
         options.outputPath = item.value;
         break;
-      case forceOption:
+      case ForceOption:
         options.force = true;
         break;
-      case textOption:
+      case TextOption:
         options.text = true;
         break;
-      case randomOption:
-      case seedOption: {
+      case RandomOption:
+      case SeedOption: {
         const std::optional<std::uint64_t> number = wholeNumber(item.value);
         if (!number) {
           return refused(item.spelling + " needs a whole number, not " + shellQuoted(item.value));
         }
-        if (item.option == seedOption) {
+        if (item.option == SeedOption) {
           options.seed = *number;
         } else if (*number > largestRandomBoard) {
           return refused("--random makes at most 1000000 callers");
@@ -98,10 +98,10 @@ Request parseOptions(std::span<const std::string_view> arguments) {
         }
         break;
       }
-      case helpOption:
+      case HelpOption:
         usageAsked = true;
         break;
-      case versionOption:
+      case VersionOption:
         versionAsked = true;
         break;
       default:

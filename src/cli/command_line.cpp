@@ -21,38 +21,38 @@ namespace {
 constexpr std::string_view programName = "quotaman";
 
 enum OptionIndex : std::size_t {
-  directoryOption,
-  helpOption,
-  versionOption,
-  colorOption,
-  monoOption,
-  ratioOption,
-  lowOption,
-  newOption,
-  outputOption,
-  reportOption,
-  yesOption,
-  pagesOption,
-  bulletinOption,
-  bulletinFormatOption,
-  bulletinSortOption,
-  csvOption,
-  jsonOption,
-  colourOption,
-  quietOption,
-  terminalOption,
-  glyphsOption,
-  printerCharsetOption,
-  soundOption,
-  exemptOption,
-  exemptNamesOption,
-  bulletinLimitOption,
-  bulletinTitleOption,
-  bulletinHeaderOption,
-  bulletinFooterOption,
-  optionsFileOption,
-  historyOption,
-  readOnlyOption,
+  DirectoryOption,
+  HelpOption,
+  VersionOption,
+  ColorOption,
+  MonoOption,
+  RatioOption,
+  LowOption,
+  NewOption,
+  OutputOption,
+  ReportOption,
+  YesOption,
+  PagesOption,
+  BulletinOption,
+  BulletinFormatOption,
+  BulletinSortOption,
+  CsvOption,
+  JsonOption,
+  ColourOption,
+  QuietOption,
+  TerminalOption,
+  GlyphsOption,
+  PrinterCharsetOption,
+  SoundOption,
+  ExemptOption,
+  ExemptNamesOption,
+  BulletinLimitOption,
+  BulletinTitleOption,
+  BulletinHeaderOption,
+  BulletinFooterOption,
+  OptionsFileOption,
+  HistoryOption,
+  ReadOnlyOption,
 };
 
 constexpr std::array<ArgumentScanner::OptionDefinition, 32> optionDefinitions = {{
@@ -207,21 +207,21 @@ std::optional<std::string> settingMistake(const ArgumentScanner::Item& item,
 constexpr Setting<TerminalKind, 2> terminalSetting{
     "the terminal",
     "ansi-bbs or unicode",
-    {{{"ansi-bbs", TerminalKind::ansiBbs}, {"unicode", TerminalKind::unicode}}}};
+    {{{"ansi-bbs", TerminalKind::AnsiBbs}, {"unicode", TerminalKind::Unicode}}}};
 constexpr Setting<GlyphWidth, 2> glyphsSetting{
     "the glyphs' width",
     "unicode or narrow",
-    {{{"unicode", GlyphWidth::unicode}, {"narrow", GlyphWidth::narrow}}}};
+    {{{"unicode", GlyphWidth::Unicode}, {"narrow", GlyphWidth::Narrow}}}};
 constexpr Setting<PrinterCharset, 2> printerCharsetSetting{
     "the printer's character set",
     "cp437 or utf-8",
-    {{{"cp437", PrinterCharset::cp437}, {"utf-8", PrinterCharset::utf8}}}};
+    {{{"cp437", PrinterCharset::Cp437}, {"utf-8", PrinterCharset::Utf8}}}};
 constexpr Setting<SoundChoice, 4> soundSetting{"the sound",
                                                "auto, device, bell or off",
-                                               {{{"auto", SoundChoice::automatic},
-                                                 {"device", SoundChoice::device},
-                                                 {"bell", SoundChoice::bell},
-                                                 {"off", SoundChoice::off}}}};
+                                               {{{"auto", SoundChoice::Automatic},
+                                                 {"device", SoundChoice::Device},
+                                                 {"bell", SoundChoice::Bell},
+                                                 {"off", SoundChoice::Off}}}};
 constexpr Setting<BulletinFormat, 4> bulletinFormatSetting{"the bulletin's form",
                                                            "pcboard, ansi, plain or html",
                                                            {{{"pcboard", BulletinFormat::PcBoard},
@@ -362,7 +362,7 @@ std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
                                              FileOptions& files) {
   std::optional<std::string> mistake;
   switch (item.option) {
-    case bulletinOption:
+    case BulletinOption:
       mistake = fileMistake(item);
       if (!mistake && item.value == standardOutputName) {
         mistake = item.spelling +
@@ -371,30 +371,30 @@ std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
       }
       files.bulletin = std::string(item.value);
       break;
-    case bulletinFormatOption:
+    case BulletinFormatOption:
       mistake = settingMistake(item, bulletinFormatSetting, files.bulletinFormat.emplace());
       files.bulletinFormatSpelling = item.spelling;
       break;
-    case bulletinSortOption:
+    case BulletinSortOption:
       mistake = settingMistake(item, bulletinOrderSetting, files.bulletinOrder.emplace());
       files.bulletinSortSpelling = item.spelling;
       break;
-    case csvOption:
+    case CsvOption:
       mistake = fileMistake(item);
       files.csv = std::string(item.value);
       break;
-    case jsonOption:
+    case JsonOption:
       mistake = fileMistake(item);
       files.json = std::string(item.value);
       break;
-    case bulletinLimitOption:
+    case BulletinLimitOption:
       files.dress.shape.limit = bulletinLimitOf(item.value);
       if (!files.dress.shape.limit) {
         mistake = item.spelling + " " + shellQuoted(item.value) +
                   ": the bulletin's limit is a whole number of callers from 1 to 9999";
       }
       break;
-    case bulletinTitleOption:
+    case BulletinTitleOption:
       files.dress.shape.title = pcTitleOf(item.value);
       if (!files.dress.shape.title) {
         mistake = item.spelling + " " + shellQuoted(item.value) +
@@ -402,11 +402,11 @@ std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
                   "none a control";
       }
       break;
-    case bulletinHeaderOption:
+    case BulletinHeaderOption:
       mistake = fileMistake(item);
       files.dress.headerPath = std::string(item.value);
       break;
-    case bulletinFooterOption:
+    case BulletinFooterOption:
       mistake = fileMistake(item);
       files.dress.footerPath = std::string(item.value);
       break;
@@ -414,8 +414,8 @@ std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
       break;
   }
   if (files.dressSpelling.empty() &&
-      (item.option == bulletinLimitOption || item.option == bulletinTitleOption ||
-       item.option == bulletinHeaderOption || item.option == bulletinFooterOption)) {
+      (item.option == BulletinLimitOption || item.option == BulletinTitleOption ||
+       item.option == BulletinHeaderOption || item.option == BulletinFooterOption)) {
     files.dressSpelling = item.spelling;
   }
   return mistake;
@@ -495,7 +495,7 @@ OptionsFileItems optionsFileItems(const ArgumentScanner::Item& option, const Fil
       return result;
     }
     for (ArgumentScanner::Item& item : scan.items) {
-      if (item.option == optionsFileOption) {
+      if (item.option == OptionsFileOption) {
         result.refusal = refused(where + item.spelling + ": an options file names no other");
         return result;
       }
@@ -519,7 +519,7 @@ Request parse(std::span<const std::string_view> arguments, const FileReader& rea
   std::deque<std::string> fileArguments;
   std::vector<ArgumentScanner::Item> fileItems;
   for (const ArgumentScanner::Item& item : scan.items) {
-    if (item.option == optionsFileOption) {
+    if (item.option == OptionsFileOption) {
       OptionsFileItems file = optionsFileItems(item, readFile, fileArguments);
       if (file.refusal) {
         return *file.refusal;
@@ -548,61 +548,61 @@ Request parse(std::span<const std::string_view> arguments, const FileReader& rea
     }
     std::optional<std::string> mistake;
     switch (item.option) {
-      case directoryOption:
+      case DirectoryOption:
         request.directories.emplace_back(item.value);
         break;
-      case helpOption:
+      case HelpOption:
         usageAsked = true;
         break;
-      case versionOption:
+      case VersionOption:
         versionAsked = true;
         break;
-      case colorOption:
-      case colourOption:
+      case ColorOption:
+      case ColourOption:
         answers.color = letter('Y');
         break;
-      case monoOption:
+      case MonoOption:
         answers.color = letter('N');
         break;
-      case ratioOption:
+      case RatioOption:
         mistake = number(item, ratioQuestion, answers.ratioLimit);
         break;
-      case lowOption:
+      case LowOption:
         mistake = number(item, lowQuestion, answers.lowLevel);
         break;
-      case newOption:
+      case NewOption:
         mistake = number(item, newQuestion, answers.newLevel);
         break;
-      case outputOption:
+      case OutputOption:
         answers.output = outputAnswer(item.value);
         if (!answers.output) {
           mistake = refusalOf(item, outputQuestion);
         }
         break;
-      case reportOption:
+      case ReportOption:
         answers.report = reportAnswer(item.value);
         if (!answers.report) {
           mistake = refusalOf(item, reportQuestion);
         }
         break;
-      case yesOption:
+      case YesOption:
         answers.confirm = letter('Y');
         break;
-      case pagesOption:
+      case PagesOption:
         answers.pages = true;
         break;
-      case bulletinOption:
-      case bulletinFormatOption:
-      case bulletinSortOption:
-      case csvOption:
-      case jsonOption:
-      case bulletinLimitOption:
-      case bulletinTitleOption:
-      case bulletinHeaderOption:
-      case bulletinFooterOption:
+      case BulletinOption:
+      case BulletinFormatOption:
+      case BulletinSortOption:
+      case CsvOption:
+      case JsonOption:
+      case BulletinLimitOption:
+      case BulletinTitleOption:
+      case BulletinHeaderOption:
+      case BulletinFooterOption:
         mistake = fileOptionMistake(item, files);
         break;
-      case exemptOption:
+      case ExemptOption:
         if (const auto levels = parseLevelList(item.value)) {
           request.exemptLevels = *levels;
         } else {
@@ -611,32 +611,32 @@ Request parse(std::span<const std::string_view> arguments, const FileReader& rea
                     "split by commas";
         }
         break;
-      case exemptNamesOption:
+      case ExemptNamesOption:
         mistake = fileMistake(item);
         request.exemptNamesPath = std::string(item.value);
         break;
-      case optionsFileOption:
+      case OptionsFileOption:
         break;
-      case quietOption:
+      case QuietOption:
         request.quiet = true;
         break;
-      case terminalOption:
+      case TerminalOption:
         mistake = settingMistake(item, terminalSetting, request.terminal.emplace());
         break;
-      case glyphsOption:
+      case GlyphsOption:
         mistake = settingMistake(item, glyphsSetting, request.glyphs.emplace());
         break;
-      case printerCharsetOption:
+      case PrinterCharsetOption:
         mistake = settingMistake(item, printerCharsetSetting, request.printerCharset);
         break;
-      case soundOption:
+      case SoundOption:
         mistake = settingMistake(item, soundSetting, request.sound);
         break;
-      case historyOption:
+      case HistoryOption:
         mistake = fileMistake(item);
         request.history = std::string(item.value);
         break;
-      case readOnlyOption:
+      case ReadOnlyOption:
         request.readOnly = true;
         break;
       default:

@@ -46,9 +46,9 @@ struct Request {
   std::optional<TerminalKind> terminal;
   std::optional<GlyphWidth> glyphs;
   // --printer-charset.
-  PrinterCharset printerCharset = PrinterCharset::cp437;
+  PrinterCharset printerCharset = PrinterCharset::Cp437;
   // How the tones are heard (--sound).
-  SoundChoice sound = SoundChoice::automatic;
+  SoundChoice sound = SoundChoice::Automatic;
   // --exempt and --exempt-names: the levels, and the file of names, read in
   // the board's directory before the run; none, nobody exempt.
   std::vector<LevelRange> exemptLevels;

@@ -25,15 +25,15 @@ constexpr double lowestFrequencyHz = 37.0;
 ErrorNumber printerErrorNumber(PrinterStatus status) {
   switch (status) {
     case PrinterStatus::OutOfPaper:
-      return ErrorNumber::printerOutOfPaper;
+      return ErrorNumber::PrinterOutOfPaper;
     case PrinterStatus::IoError:
-      return ErrorNumber::deviceIoError;
+      return ErrorNumber::DeviceIoError;
     case PrinterStatus::TimeOut:
     case PrinterStatus::Ready:
     case PrinterStatus::Interrupted:
       break;
   }
-  return ErrorNumber::printerTimeOut;
+  return ErrorNumber::PrinterTimeOut;
 }
 
 // " 19 " as "19": the blanks at both ends cut.
@@ -287,7 +287,7 @@ void Console::showClear() {
 
 void Console::setColors(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    throw RunError(ErrorNumber::illegalFunctionCall);
+    throw RunError(ErrorNumber::IllegalFunctionCall);
   }
   const int blink = foreground >= 16 ? 0x80 : 0;
   const auto attribute = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + blink);
@@ -308,7 +308,7 @@ void Console::beep() {
 void Console::tone(double frequencyHz, double durationTicks) {
   if (!(frequencyHz >= lowestFrequencyHz) || !(durationTicks >= 0) ||
       durationTicks > longestToneTicks) {
-    throw RunError(ErrorNumber::illegalFunctionCall);
+    throw RunError(ErrorNumber::IllegalFunctionCall);
   }
   // The PC timer divides its clock by a whole number, so the pitch played is
   // 1193182 / trunc(1193182 / f); frequencies above the clock itself get the

@@ -177,7 +177,7 @@ class Console {
   PcScreen screen_;
   int printerColumn_ = 0;
   int printerWidth_ = startPrinterWidth;
-  PrinterCharset printerCharset_ = PrinterCharset::cp437;
+  PrinterCharset printerCharset_ = PrinterCharset::Cp437;
   std::size_t printerBatchBytes_;
   std::string printerBatch_;            // printer items not yet sent
   std::uint64_t printerBytesMade_ = 0;  // from the start, sent or held

@@ -110,14 +110,14 @@ constexpr char32_t cp437CodePoint(std::uint8_t byte) {
 // The character set of the printer on LPT1: the PC's own bytes, as a PC
 // printer takes them, or the same glyphs in UTF-8, for a printer behind a
 // spooler that expects it.
-enum class PrinterCharset { cp437, utf8 };
+enum class PrinterCharset { Cp437, Utf8 };
 
 // Text of PC bytes as the printer is sent it. Every byte stays one
 // character on the paper, so the printer's columns and lines are counted
 // on the PC bytes whichever the character set; the line ends, CR LF, are
 // not text and are sent as they are.
 inline void appendPrinterText(std::string& out, std::string_view text, PrinterCharset charset) {
-  if (charset == PrinterCharset::cp437) {
+  if (charset == PrinterCharset::Cp437) {
     out += text;
     return;
   }

@@ -173,7 +173,7 @@ NumberReading decimalNumber(std::string_view text) {
   const std::string exact = mantissa + "e" + std::to_string(scale);
   const float magnitude = std::strtof(exact.c_str(), nullptr);
   if (std::isinf(magnitude)) {
-    throw RunError(ErrorNumber::overflow, "number entry beyond single precision");
+    throw RunError(ErrorNumber::Overflow, "number entry beyond single precision");
   }
   if (magnitude == 0.0f) {
     return {0, whole};  // no "-0" from an entry such as "-0"

@@ -29,12 +29,12 @@ BoardFile boardFileAt(const std::string& directory, std::string_view name,
                       const struct stat* existing, const BoardFiles& files) {
   if (existing != nullptr) {
     if (files.isUsersFile && files.isUsersFile(existing->st_dev, existing->st_ino)) {
-      return BoardFile::users;
+      return BoardFile::Users;
     }
     struct stat printer {};
     const std::string printerPath = files.boardDirectory + "/" + files.printerName;
     if (::stat(printerPath.c_str(), &printer) == 0 && sameFile(printer, *existing)) {
-      return BoardFile::printer;
+      return BoardFile::Printer;
     }
   }
   struct stat board {};
@@ -42,13 +42,13 @@ BoardFile boardFileAt(const std::string& directory, std::string_view name,
   if (::stat(files.boardDirectory.c_str(), &board) == 0 && ::stat(directory.c_str(), &there) == 0 &&
       sameFile(board, there)) {
     if (sameNameIgnoringCase(name, "USERS")) {
-      return BoardFile::users;
+      return BoardFile::Users;
     }
     if (sameNameIgnoringCase(name, files.printerName)) {
-      return BoardFile::printer;
+      return BoardFile::Printer;
     }
   }
-  return BoardFile::none;
+  return BoardFile::None;
 }
 
 }  // namespace quotaman

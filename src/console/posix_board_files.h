@@ -21,7 +21,7 @@ struct BoardFiles {
   std::string printerName = "LPT1";
 };
 
-enum class BoardFile { none, users, printer };
+enum class BoardFile { None, Users, Printer };
 
 // Whether two names are the same but for the case of their ASCII letters:
 // the board's files come from a system that ignores case in names.

@@ -13,19 +13,19 @@ namespace quotaman {
 // failures by: 57 alone gets a line of its own, every other one ends in the
 // report for 19.
 enum class ErrorNumber : int {
-  illegalFunctionCall = 5,         // a colour or tone outside its range
-  overflow = 6,                    // a number entry beyond single precision
-  handlerEndedWithoutResume = 19,  // the error trap ended without resuming the run
-  printerTimeOut = 24,             // the printer took nothing for too long
-  printerOutOfPaper = 27,          // the printer (a full disk or device) is out of paper
-  otherFileRefusal = 51,           // any refusal of the file calls without a number of its own
-  deviceIoError = 57,              // the device failed: a general failure, an unknown unit
-  noFreeFileHandle = 67,           // no file handle left
-  diskWriteProtected = 70,         // the disk is write-protected
-  diskNotReady = 71,               // no medium in the drive
-  diskMediaFault = 72,             // bad media
-  fileAccessDenied = 75,           // no right to open or create the file
-  pathNotFound = 76,               // the path does not lead to the file
+  IllegalFunctionCall = 5,         // a colour or tone outside its range
+  Overflow = 6,                    // a number entry beyond single precision
+  HandlerEndedWithoutResume = 19,  // the error trap ended without resuming the run
+  PrinterTimeOut = 24,             // the printer took nothing for too long
+  PrinterOutOfPaper = 27,          // the printer (a full disk or device) is out of paper
+  OtherFileRefusal = 51,           // any refusal of the file calls without a number of its own
+  DeviceIoError = 57,              // the device failed: a general failure, an unknown unit
+  NoFreeFileHandle = 67,           // no file handle left
+  DiskWriteProtected = 70,         // the disk is write-protected
+  DiskNotReady = 71,               // no medium in the drive
+  DiskMediaFault = 72,             // bad media
+  FileAccessDenied = 75,           // no right to open or create the file
+  PathNotFound = 76,               // the path does not lead to the file
 };
 
 // A failure of a console or file operation, carrying its error number to

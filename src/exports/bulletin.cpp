@@ -323,7 +323,7 @@ void forEachBulletinLine(const ReportListing& listing, const std::tm& when, Bull
   lines({textAttribute, std::string(bulletinColumns, '_')});
   lines({textAttribute, countLineText(static_cast<float>(listing.recordsScanned))});
   if (marks != nullptr) {
-    for (std::string& text : historyLines(listing, *marks, HistoryLinesFor::bulletin)) {
+    for (std::string& text : historyLines(listing, *marks, HistoryLinesFor::Bulletin)) {
       addItems(lines, textAttribute, {std::move(text)});
     }
   }

@@ -75,7 +75,7 @@ std::string markFields(const ListingMarks& marks, const CallerMark& mark, std::s
   // Each piece appended: GCC 12 at -O3 warns falsely (-Wrestrict) on a
   // literal added before a string.
   std::string text = ",";
-  if (marks.state == HistoryState::unread) {
+  if (marks.state == HistoryState::Unread) {
     text += ",,,";
     text += left;
     return text;
@@ -84,7 +84,7 @@ std::string markFields(const ListingMarks& marks, const CallerMark& mark, std::s
   text += ',';
   text += std::to_string(mark.runsListed);
   text += ',';
-  if (marks.state == HistoryState::compared) {
+  if (marks.state == HistoryState::Compared) {
     text += mark.isNew ? "true" : "false";
   }
   text += ",";

@@ -35,20 +35,20 @@ nlohmann::ordered_json callerObject(const ListedCaller& caller) {
 
 // The history's fields of a caller: null where they are not known.
 void addMark(nlohmann::ordered_json& object, const ListingMarks& marks, const CallerMark& mark) {
-  const bool known = marks.state != HistoryState::unread;
+  const bool known = marks.state != HistoryState::Unread;
   object["firstListed"] = known ? nlohmann::ordered_json(mark.firstListed) : nullptr;
   object["runsListed"] = known ? nlohmann::ordered_json(mark.runsListed) : nullptr;
   object["new"] =
-      marks.state == HistoryState::compared ? nlohmann::ordered_json(mark.isNew) : nullptr;
+      marks.state == HistoryState::Compared ? nlohmann::ordered_json(mark.isNew) : nullptr;
 }
 
 std::string_view historyWord(HistoryState state) {
   switch (state) {
-    case HistoryState::compared:
+    case HistoryState::Compared:
       return "compared";
-    case HistoryState::firstRun:
+    case HistoryState::FirstRun:
       return "first run";
-    case HistoryState::unread:
+    case HistoryState::Unread:
       break;
   }
   return "unread";
@@ -116,7 +116,7 @@ bool writeJsonListing(const ReportListing& listing, const std::tm& when, const B
       left.back()["inUsers"] = caller.inUsers;
     }
     report["history"] = historyWord(marks->state);
-    report["comparedWith"] = marks->state == HistoryState::compared
+    report["comparedWith"] = marks->state == HistoryState::Compared
                                  ? nlohmann::ordered_json(marks->previousRun)
                                  : nullptr;
     report["left"] = std::move(left);

@@ -35,7 +35,7 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 std::string shownName(const std::string& name, HistoryLinesFor form) {
-  return form == HistoryLinesFor::bulletin ? displayName(name) : name;
+  return form == HistoryLinesFor::Bulletin ? displayName(name) : name;
 }
 
 // The detail line the report printed, or in a bulletin as the bulletin
@@ -43,7 +43,7 @@ std::string shownName(const std::string& name, HistoryLinesFor form) {
 // form).
 std::string shownDetailLine(const ListedCaller& caller, HistoryLinesFor form) {
   const std::vector<std::string> items =
-      form == HistoryLinesFor::bulletin
+      form == HistoryLinesFor::Bulletin
           ? bulletinDetailItems(caller)
           : std::vector<std::string>(caller.items.begin(), caller.items.end());
   std::string text;
@@ -64,7 +64,7 @@ std::string historyDateText(const std::string& isoDateTime) {
 }
 
 std::string markColumnText(const ListingMarks& marks, const CallerMark& mark) {
-  if (marks.state != HistoryState::compared) {
+  if (marks.state != HistoryState::Compared) {
     return {};
   }
   if (mark.isNew) {
@@ -83,17 +83,17 @@ std::vector<std::string> historyLines(const ReportListing& listing, const Listin
                                       HistoryLinesFor form) {
   std::vector<std::string> lines{""};
   switch (marks.state) {
-    case HistoryState::firstRun:
+    case HistoryState::FirstRun:
       lines.push_back("HISTORY: the first run kept, nothing to compare with");
       return lines;
-    case HistoryState::unread:
+    case HistoryState::Unread:
       lines.push_back("HISTORY: could not be read, nothing is marked");
       return lines;
-    case HistoryState::compared:
+    case HistoryState::Compared:
       break;
   }
   lines.push_back("HISTORY: compared with the run of " + historyDateText(marks.previousRun));
-  if (form == HistoryLinesFor::quietText && !listing.callers.empty()) {
+  if (form == HistoryLinesFor::QuietText && !listing.callers.empty()) {
     lines.push_back("");
     // The record number's four columns and the name's 25, as on a detail line.
     lines.push_back(padded(" NO.  USER", 33) + padded("SINCE", 20) + "RUNS");

@@ -14,9 +14,9 @@
 namespace quotaman {
 
 enum class HistoryState {
-  compared,  // an earlier run of the same board and settings was found
-  firstRun,  // none: nothing is marked
-  unread,    // the history could not be read: nothing is known
+  Compared,  // an earlier run of the same board and settings was found
+  FirstRun,  // none: nothing is marked
+  Unread,    // the history could not be read: nothing is known
 };
 
 // One listed caller: the first run of the unbroken line of runs (of the same
@@ -41,7 +41,7 @@ struct LeftCaller {
 };
 
 struct ListingMarks {
-  HistoryState state = HistoryState::unread;
+  HistoryState state = HistoryState::Unread;
   std::string previousRun;          // the run compared with, ISO 8601; compared only
   std::vector<CallerMark> callers;  // one per listed caller, in the listing's order
   std::vector<LeftCaller> left;     // in record order
@@ -64,7 +64,7 @@ std::string historyDateText(const std::string& isoDateTime);
 // mark and the number of runs, and the names as stored (its writer shows
 // them as the screen does); a bulletin gets the names as a display file
 // shows them (caller_name.h).
-enum class HistoryLinesFor { bulletin, quietText };
+enum class HistoryLinesFor { Bulletin, QuietText };
 std::vector<std::string> historyLines(const ReportListing& listing, const ListingMarks& marks,
                                       HistoryLinesFor form);
 

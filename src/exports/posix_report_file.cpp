@@ -117,11 +117,11 @@ std::optional<std::string> refusal(const std::string& path, const ReportFileChec
   }
   switch (boardFileAt(target.directory, target.name, target.existing ? &*target.existing : nullptr,
                       checks)) {
-    case BoardFile::users:
+    case BoardFile::Users:
       return "is the board's USERS file";
-    case BoardFile::printer:
+    case BoardFile::Printer:
       return "is the printer's file " + checks.printerName;
-    case BoardFile::none:
+    case BoardFile::None:
       break;
   }
   // Another board's files (a node beside this one) by their names, in the

@@ -24,8 +24,8 @@ void HistoryKeeper::scanEnded(const ReportListing& listing) {
   HistoryOutcome outcome = keep_(runKeyOf(board_, listing), isoDateTimeOf(when), listing, names_);
   marks_ = std::move(outcome.marks);
   failure_ = std::move(outcome.failure);
-  if (quietText_ == QuietText::wanted) {
-    quietLines_ = historyLines(listing, *marks_, HistoryLinesFor::quietText);
+  if (quietText_ == QuietText::Wanted) {
+    quietLines_ = historyLines(listing, *marks_, HistoryLinesFor::QuietText);
   }
   if (files_ != nullptr) {
     files_->writeFiles(listing, &*marks_, when);

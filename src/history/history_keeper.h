@@ -26,9 +26,9 @@ class HistoryKeeper : public ReportListener {
   // `board` is the board's directory as an absolute path; `files`, when
   // there are any, are written with the marks once the run is kept. The
   // quiet text's lines are made only where there is a quiet text.
-  enum class QuietText { none, wanted };
+  enum class QuietText { None, Wanted };
   HistoryKeeper(std::string board, Clock& clock, Keep keep, ReportFiles* files,
-                QuietText quietText = QuietText::wanted);
+                QuietText quietText = QuietText::Wanted);
 
   bool wantsEveryRecord() const override { return true; }
   void recordScanned(int recordNumber, const UserRecord& record) override;

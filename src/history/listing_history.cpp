@@ -54,7 +54,7 @@ ListingMarks compareWithPrevious(const std::optional<KeptRun>& previous,
                                  const ReportListing& listing, const ScannedNames& names,
                                  const std::string& dateTime) {
   ListingMarks marks;
-  marks.state = previous ? HistoryState::compared : HistoryState::firstRun;
+  marks.state = previous ? HistoryState::Compared : HistoryState::FirstRun;
   marks.callers.reserve(listing.callers.size());
   if (!previous) {
     marks.callers.assign(listing.callers.size(), CallerMark{dateTime, 1, false});

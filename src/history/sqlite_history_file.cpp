@@ -235,7 +235,7 @@ void appendRun(Database& database, const RunKey& key, const std::string& dateTim
     sqlite3_bind_int(row, 10, static_cast<int>(listed.userRatio));
     sqlite3_bind_text(row, 11, mark.firstListed.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(row, 12, mark.runsListed);
-    if (marks.state == HistoryState::compared) {
+    if (marks.state == HistoryState::Compared) {
       sqlite3_bind_int(row, 13, mark.isNew ? 1 : 0);
     } else {
       sqlite3_bind_null(row, 13);

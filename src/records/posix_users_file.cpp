@@ -126,25 +126,25 @@ ErrorNumber usersFileErrorNumber(int errnoValue) {
   switch (errnoValue) {
     case EACCES:
     case EPERM:
-      return ErrorNumber::fileAccessDenied;
+      return ErrorNumber::FileAccessDenied;
     case EMFILE:
     case ENFILE:
-      return ErrorNumber::noFreeFileHandle;
+      return ErrorNumber::NoFreeFileHandle;
     case ENOENT:
     case ENOTDIR:
-      return ErrorNumber::pathNotFound;
+      return ErrorNumber::PathNotFound;
     case EROFS:
-      return ErrorNumber::diskWriteProtected;
+      return ErrorNumber::DiskWriteProtected;
     case ENOMEDIUM:
-      return ErrorNumber::diskNotReady;
+      return ErrorNumber::DiskNotReady;
     case EMEDIUMTYPE:
-      return ErrorNumber::diskMediaFault;
+      return ErrorNumber::DiskMediaFault;
     case EIO:
     case ENXIO:
     case ENODEV:
-      return ErrorNumber::deviceIoError;  // a general failure or an unknown unit
+      return ErrorNumber::DeviceIoError;  // a general failure or an unknown unit
     default:
-      return ErrorNumber::otherFileRefusal;  // a sharing conflict, a USERS that is a directory...
+      return ErrorNumber::OtherFileRefusal;  // a sharing conflict, a USERS that is a directory...
   }
 }
 
@@ -195,7 +195,7 @@ bool PosixUsersFile::isMissing() const {
 }
 
 void PosixUsersFile::open() {
-  const int openFlags = access_ == UsersAccess::readOnly ? readOnlyFlags : readWriteFlags;
+  const int openFlags = access_ == UsersAccess::ReadOnly ? readOnlyFlags : readWriteFlags;
   const std::string exactPath = directory_ + "/" + fileName;
   int fd = ::open(exactPath.c_str(), openFlags);
   std::string path = exactPath;
@@ -212,7 +212,7 @@ void PosixUsersFile::open() {
       throw RunError(usersFileErrorNumber(variants.listErrno),
                      std::string(fileName) +
                          ": cannot list the directory: " + std::strerror(variants.listErrno));
-    } else if (access_ == UsersAccess::readOnly) {
+    } else if (access_ == UsersAccess::ReadOnly) {
       errno = ENOENT;
     } else {
       // O_EXCL: never truncate, and never create a file through a dangling
@@ -239,7 +239,7 @@ std::size_t PosixUsersFile::read(long recordNumber, RecordBuffer buffer) {
 
 std::size_t PosixUsersFile::readRecords(long recordNumber, std::span<std::uint8_t> buffer) {
   if (recordNumber < 1) {
-    throw RunError(ErrorNumber::otherFileRefusal,
+    throw RunError(ErrorNumber::OtherFileRefusal,
                    "USERS record number " + std::to_string(recordNumber));
   }
   // A record that would start beyond the largest file offset cannot be in

@@ -34,7 +34,7 @@ DirectoryListing listDirectory(const std::string& directory);
 // open it (a file the sysop cannot change is refused, a missing one created
 // empty), or for reading only (a read-only file is read, a missing one is
 // an error and nothing is created), for runs nobody watches.
-enum class UsersAccess { readWrite, readOnly };
+enum class UsersAccess { ReadWrite, ReadOnly };
 
 class PosixUsersFile : public UsersFilePort {
  public:
@@ -48,7 +48,7 @@ class PosixUsersFile : public UsersFilePort {
   // The file is looked for in `directory`; the run uses the current one.
   // The lister reads the directory's names for the case-blind lookup.
   explicit PosixUsersFile(std::string directory = ".", DirectoryLister lister = listDirectory,
-                          UsersAccess access = UsersAccess::readWrite);
+                          UsersAccess access = UsersAccess::ReadWrite);
   ~PosixUsersFile() override;
   PosixUsersFile(const PosixUsersFile&) = delete;
   PosixUsersFile& operator=(const PosixUsersFile&) = delete;

@@ -122,14 +122,14 @@ void RunDriver::errorTrap(const RunError& error) {
     printerFailure = failure;
   }
   const RunError& first = printerFailure ? *printerFailure : error;
-  if (first.error() == ErrorNumber::deviceIoError) {
+  if (first.error() == ErrorNumber::DeviceIoError) {
     console_.printText(OutputDevice::Screen, "Cannot be executed while shelled to DOS");
     console_.endLine(OutputDevice::Screen);
     console_.normalEnd(exitFailed, first.what());
   }
   // The trap has nothing to do for any other error, and a handler that ends
   // without resuming is itself an error: the program stops with its report.
-  console_.fatalErrorReport(static_cast<float>(ErrorNumber::handlerEndedWithoutResume),
+  console_.fatalErrorReport(static_cast<float>(ErrorNumber::HandlerEndedWithoutResume),
                             trapEndLocation, first.what());
 }
 

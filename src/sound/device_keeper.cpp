@@ -21,7 +21,7 @@ struct DeviceKeeper::Shared {
   int handOvers = 0;  // tones handed over so far
   bool feedChanged = false;
   bool stopping = false;
-  Stage stage = Stage::waiting;
+  Stage stage = Stage::Waiting;
   int opens = 0;
   int wakeUps = 0;
   // The keeper's own: the hand-overs it has looked at, and how far the
@@ -77,7 +77,7 @@ void DeviceKeeper::tonesDrained() {
   {
     std::unique_lock lock(s.mutex);
     s.changed.wait_for(lock, endWaitLimit, [&] {
-      return s.stage == Stage::waiting || s.stage == Stage::finished || s.stage == Stage::opening;
+      return s.stage == Stage::Waiting || s.stage == Stage::Finished || s.stage == Stage::Opening;
     });
   }
   s.device->giveBackStandardError();
@@ -89,9 +89,9 @@ DeviceKeeper::~DeviceKeeper() {
   s.stopping = true;
   s.changed.notify_all();
   s.changed.wait_for(lock, endWaitLimit, [&] {
-    return s.stage == Stage::finished || s.stage == Stage::opening || s.stage == Stage::dropping;
+    return s.stage == Stage::Finished || s.stage == Stage::Opening || s.stage == Stage::Dropping;
   });
-  const bool finished = s.stage == Stage::finished;
+  const bool finished = s.stage == Stage::Finished;
   lock.unlock();
   // The program may have a last line to write; a device left behind must
   // not have standard error.
@@ -147,7 +147,7 @@ bool DeviceKeeper::Shared::waitForTones(std::unique_lock<std::mutex>& lock) {
 // A device that does not open is not tried again: a second try would most
 // likely hang or fail the same way.
 bool DeviceKeeper::Shared::openAndStart(std::unique_lock<std::mutex>& lock) {
-  stage = Stage::opening;
+  stage = Stage::Opening;
   ++opens;
   lock.unlock();
   const std::optional<SoundFormat> format = device->open();
@@ -168,13 +168,13 @@ bool DeviceKeeper::Shared::openAndStart(std::unique_lock<std::mutex>& lock) {
     }
   }
   if (!feed) {
-    stage = Stage::closing;
+    stage = Stage::Closing;
     lock.unlock();
     device->close();
     lock.lock();
     return false;
   }
-  stage = Stage::playing;
+  stage = Stage::Playing;
   lock.unlock();
   device->start(*feed);
   lock.lock();
@@ -189,10 +189,10 @@ bool DeviceKeeper::Shared::playUntilDone(std::unique_lock<std::mutex>& lock) {
   bool stopNoted = false;
   int seenPlaying = handOvers;
   for (;;) {
-    if (feed->state() == SpeakerFeed::State::dropped || feed->fallenBehind(clock.now())) {
+    if (feed->state() == SpeakerFeed::State::Dropped || feed->fallenBehind(clock.now())) {
       return true;
     }
-    if (feed->state() == SpeakerFeed::State::playedOut) {
+    if (feed->state() == SpeakerFeed::State::PlayedOut) {
       return false;
     }
     changed.wait(
@@ -206,7 +206,7 @@ bool DeviceKeeper::Shared::playUntilDone(std::unique_lock<std::mutex>& lock) {
 
 // Closes the device; the tones up to where it got have sounded.
 void DeviceKeeper::Shared::close(std::unique_lock<std::mutex>& lock, bool dropped) {
-  stage = dropped ? Stage::dropping : Stage::closing;
+  stage = dropped ? Stage::Dropping : Stage::Closing;
   changed.notify_all();
   lock.unlock();
   device->close();  // a stuck device keeps this thread here for good
@@ -214,7 +214,7 @@ void DeviceKeeper::Shared::close(std::unique_lock<std::mutex>& lock, bool droppe
   covered = feed->nextCycle();
   feed.reset();
   if (!dropped) {
-    stage = Stage::waiting;
+    stage = Stage::Waiting;
     changed.notify_all();
   }
 }
@@ -236,7 +236,7 @@ void DeviceKeeper::keep(Shared& s) {
     }
   }
   s.tones->setPlayOutCycles(0);  // nothing plays behind the clock any more
-  s.stage = Stage::finished;
+  s.stage = Stage::Finished;
   s.changed.notify_all();
 }
 

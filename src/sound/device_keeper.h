@@ -59,12 +59,12 @@ class DeviceKeeper {
   DeviceKeeper& operator=(const DeviceKeeper&) = delete;
 
   enum class Stage {
-    waiting,   // for tones, the device closed
-    opening,   // in the device's open
-    playing,   // the device is fed
-    closing,   // the tones have played: in the device's close
-    dropping,  // in the close of a device that fell behind
-    finished,  // no more sound this run (or stopped)
+    Waiting,   // for tones, the device closed
+    Opening,   // in the device's open
+    Playing,   // the device is fed
+    Closing,   // the tones have played: in the device's close
+    Dropping,  // in the close of a device that fell behind
+    Finished,  // no more sound this run (or stopped)
   };
 
   // ---- Hooked to the tones ----------------------------------------------------

@@ -151,7 +151,7 @@ bool isRunFile(const std::string& path, const RunFiles& files) {
                   })) {
     return true;
   }
-  return boardFileAt(directory, name, there ? &info : nullptr, files) != BoardFile::none;
+  return boardFileAt(directory, name, there ? &info : nullptr, files) != BoardFile::None;
 }
 
 }  // namespace quotaman

@@ -11,30 +11,30 @@ bool isRemoteSession(const std::function<std::string(const char*)>& variable) {
 }
 
 SoundMode soundModeFor(SoundChoice choice, bool remoteSession, ScreenKind screen) {
-  if (choice == SoundChoice::automatic) {
+  if (choice == SoundChoice::Automatic) {
     choice =
-        remoteSession || screen == ScreenKind::noTerminal ? SoundChoice::bell : SoundChoice::device;
+        remoteSession || screen == ScreenKind::NoTerminal ? SoundChoice::Bell : SoundChoice::Device;
   }
   switch (choice) {
-    case SoundChoice::device:
-      return SoundMode::device;
-    case SoundChoice::bell:
-      return screen == ScreenKind::terminal ? SoundMode::bell : SoundMode::silent;
-    case SoundChoice::automatic:
-    case SoundChoice::off:
+    case SoundChoice::Device:
+      return SoundMode::Device;
+    case SoundChoice::Bell:
+      return screen == ScreenKind::Terminal ? SoundMode::Bell : SoundMode::Silent;
+    case SoundChoice::Automatic:
+    case SoundChoice::Off:
       break;
   }
-  return SoundMode::silent;
+  return SoundMode::Silent;
 }
 
 void hookSound(ClockedToneOutput& tones, SoundMode mode, DeviceKeeper* keeper,
                std::function<void()> ringBell) {
   tones.setHandOverListener({});
   tones.setDrainListener({});
-  if (mode == SoundMode::device && keeper != nullptr) {
+  if (mode == SoundMode::Device && keeper != nullptr) {
     tones.setHandOverListener([keeper](const Tone&) { keeper->tonesHandedOver(); });
     tones.setDrainListener([keeper] { keeper->tonesDrained(); });
-  } else if (mode == SoundMode::bell && ringBell) {
+  } else if (mode == SoundMode::Bell && ringBell) {
     tones.setHandOverListener([ring = std::move(ringBell)](const Tone& tone) {
       if (tone == Console::beepTone) {
         ring();

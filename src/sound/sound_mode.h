@@ -22,18 +22,18 @@ namespace quotaman {
 
 // What the command line asks for.
 enum class SoundChoice {
-  automatic,  // device on a local terminal, bell over SSH or off a terminal
-  device,     // the machine's sound device, where there is one
-  bell,       // the terminal's bell for the beeps, the rest silent
-  off,        // silent
+  Automatic,  // Device on a local terminal, Bell over SSH or Off a terminal
+  Device,     // the machine's sound Device, where there is one
+  Bell,       // the terminal's Bell for the beeps, the rest silent
+  Off,        // silent
 };
 
 // What the run does.
-enum class SoundMode { device, bell, silent };
+enum class SoundMode { Device, Bell, Silent };
 
 // Whether the screen is drawn on a terminal; plain text and a hidden screen
 // have no bell to ring (a BEL in plain text would be a byte of the report).
-enum class ScreenKind { terminal, noTerminal };
+enum class ScreenKind { Terminal, NoTerminal };
 
 // Whether the session is reached from elsewhere, as far as the environment
 // tells: SSH sets SSH_CONNECTION and SSH_TTY. `variable` gives a variable's

@@ -44,7 +44,7 @@ void SpeakerFeed::fill(std::span<std::int16_t> samples) {
   const std::int64_t due = synth_->nextCycle() + speakerDelayCycles;
   State next = state_.load();
   if (due + speakerGraceCycles < now) {
-    next = State::dropped;
+    next = State::Dropped;
   }
   const std::size_t frames = samples.size() / static_cast<std::size_t>(format_.channels);
   const std::int64_t lead =
@@ -55,14 +55,14 @@ void SpeakerFeed::fill(std::span<std::int16_t> samples) {
     clock.sleepUntil(due - lead);
   }
 
-  if (next == State::dropped) {
+  if (next == State::Dropped) {
     synth_->fill(silence(), samples, format_.channels);
   } else {
     const std::int64_t lastEnd = tones_.withSchedule([&](const ToneSchedule& schedule) {
       synth_->fill(schedule, samples, format_.channels);
       return schedule.end();
     });
-    next = synth_->nextCycle() >= lastEnd + tailCycles_ ? State::playedOut : State::playing;
+    next = synth_->nextCycle() >= lastEnd + tailCycles_ ? State::PlayedOut : State::Playing;
   }
   nextCycle_.store(synth_->nextCycle());
   fills_.fetch_add(1);
@@ -72,7 +72,7 @@ void SpeakerFeed::fill(std::span<std::int16_t> samples) {
 }
 
 void SpeakerFeed::drop() {
-  if (state_.exchange(State::dropped) != State::dropped && onChange_) {
+  if (state_.exchange(State::Dropped) != State::Dropped && onChange_) {
     onChange_();
   }
 }

@@ -48,9 +48,9 @@ struct SoundFormat {
 class SpeakerFeed {
  public:
   enum class State {
-    playing,
-    playedOut,  // everything handed over has sounded; the device may close
-    dropped,    // fell behind; silent for good
+    Playing,
+    PlayedOut,  // everything handed over has sounded; the device may close
+    Dropped,    // fell behind; silent for good
   };
 
   // `onChange` is called from the device's thread whenever the state
@@ -90,7 +90,7 @@ class SpeakerFeed {
   // The schedule instant of the next sample to render; before the first
   // fill, that of a device asking right at its opening.
   std::atomic<std::int64_t> nextCycle_;
-  std::atomic<State> state_{State::playing};
+  std::atomic<State> state_{State::Playing};
   std::atomic<int> fills_{0};
   std::atomic<bool> heldBack_{false};
 };

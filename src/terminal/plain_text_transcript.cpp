@@ -21,7 +21,7 @@ void appendText(std::string& out, const PcScreen& screen, int row, TextCharset c
   }
   for (int column = 1; column <= end; ++column) {
     const std::uint8_t byte = screen.cell(row, column).character;
-    out += charset == TextCharset::utf8 ? cp437Glyph(byte) : cp437TerminalGlyph(byte);
+    out += charset == TextCharset::Utf8 ? cp437Glyph(byte) : cp437TerminalGlyph(byte);
   }
   out += '\n';
 }

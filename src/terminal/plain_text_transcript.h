@@ -28,12 +28,12 @@ enum class TranscriptRows {
 };
 
 // The character set of the text.
-enum class TextCharset { utf8, cp437 };
+enum class TextCharset { Utf8, Cp437 };
 
 class PlainTextTranscript {
  public:
   explicit PlainTextTranscript(TranscriptRows rows = TranscriptRows::Every,
-                               TextCharset charset = TextCharset::utf8)
+                               TextCharset charset = TextCharset::Utf8)
       : rows_(rows), charset_(charset) {}
 
   // The rows that have left the screen since the last call, found from the

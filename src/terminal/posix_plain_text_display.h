@@ -30,7 +30,7 @@ struct TextOutputFailure {
 class PlainTextDisplay : public Display {
  public:
   PlainTextDisplay(int outputFd, SignalNotes& notes, TranscriptRows rows = TranscriptRows::Every,
-                   TextCharset charset = TextCharset::utf8);
+                   TextCharset charset = TextCharset::Utf8);
 
   // Throws TextOutputFailure when the output fails.
   void present(const PcScreen& screen, DrawReason reason) override;

@@ -79,7 +79,7 @@ class TerminalMode {
   // outputFd gets the emergency bytes that show the cursor again, those for
   // its kind of terminal (emergencyRestoreFor).
   TerminalMode(int inputFd, int outputFd, SignalNotes& notes,
-               TerminalKind terminal = TerminalKind::unicode);
+               TerminalKind terminal = TerminalKind::Unicode);
   ~TerminalMode();
   TerminalMode(const TerminalMode&) = delete;
   TerminalMode& operator=(const TerminalMode&) = delete;

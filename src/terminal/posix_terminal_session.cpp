@@ -26,7 +26,7 @@ std::optional<TerminalDisplay> terminalDisplayFor(ScreenOutput screen, SignalNot
   return std::optional<TerminalDisplay>(
       std::in_place, STDOUT_FILENO, notes, [] { TerminalMode::abandon(); },
       [] { return TerminalMode::takeTerminal(); },
-      FrameSettings{settings.terminal, settings.glyphs.value_or(GlyphWidth::unicode)});
+      FrameSettings{settings.terminal, settings.glyphs.value_or(GlyphWidth::Unicode)});
 }
 
 std::optional<PlainTextDisplay> plainTextDisplayFor(ScreenOutput screen, SignalNotes& notes,

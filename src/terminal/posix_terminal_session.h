@@ -31,11 +31,11 @@ enum class ScreenOutput {
 
 // How the screen is drawn, as the composition root chose it.
 struct SessionSettings {
-  TerminalKind terminal = TerminalKind::unicode;
+  TerminalKind terminal = TerminalKind::Unicode;
   // None: measured by asking the terminal (TerminalDisplay::measureGlyphWidth),
   // which must then be standard input too, where its answer comes.
-  std::optional<GlyphWidth> glyphs = GlyphWidth::unicode;
-  TextCharset text = TextCharset::utf8;  // of the plain text
+  std::optional<GlyphWidth> glyphs = GlyphWidth::Unicode;
+  TextCharset text = TextCharset::Utf8;  // of the plain text
   // Which rows the plain text holds (every one, or the report alone); the
   // terminal shows every row whatever it says.
   TranscriptRows plainTextRows = TranscriptRows::Every;

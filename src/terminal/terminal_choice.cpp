@@ -36,7 +36,7 @@ TerminalKind defaultTerminalKind(std::string_view term, std::string_view codeset
                           [term](std::string_view name) { return equalInAnyCase(term, name); }) ||
       std::ranges::any_of(bbsPrefixes,
                           [term](std::string_view name) { return startsInAnyCase(term, name); });
-  return namedBbs || isCp437Charset(codeset) ? TerminalKind::ansiBbs : TerminalKind::unicode;
+  return namedBbs || isCp437Charset(codeset) ? TerminalKind::AnsiBbs : TerminalKind::Unicode;
 }
 
 bool isDumbTerminal(std::string_view term) {
@@ -44,7 +44,7 @@ bool isDumbTerminal(std::string_view term) {
 }
 
 TextCharset plainTextCharsetFor(std::string_view codeset) {
-  return isCp437Charset(codeset) ? TextCharset::cp437 : TextCharset::utf8;
+  return isCp437Charset(codeset) ? TextCharset::Cp437 : TextCharset::Utf8;
 }
 
 }  // namespace quotaman

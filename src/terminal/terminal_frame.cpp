@@ -60,10 +60,10 @@ constexpr GlyphTable narrowGlyphs = glyphTable(narrowGlyph);
 constexpr GlyphTable cp437Bytes = glyphTable(cp437TerminalGlyph);
 
 const GlyphTable& glyphsFor(FrameSettings settings) {
-  if (settings.terminal == TerminalKind::ansiBbs) {
+  if (settings.terminal == TerminalKind::AnsiBbs) {
     return cp437Bytes;
   }
-  return settings.glyphs == GlyphWidth::narrow ? narrowGlyphs : unicodeGlyphs;
+  return settings.glyphs == GlyphWidth::Narrow ? narrowGlyphs : unicodeGlyphs;
 }
 
 bool isBlank(std::uint8_t character) {
@@ -121,7 +121,7 @@ std::string sgrFor(std::uint8_t attribute, TerminalKind terminal) {
     sgr += "5;";
   }
   int foreground = foregroundCode(attribute);
-  if (terminal == TerminalKind::ansiBbs && foreground >= 90) {
+  if (terminal == TerminalKind::AnsiBbs && foreground >= 90) {
     sgr += "1;";  // bold and the base colour: ANSI.SYS's bright colours
     foreground -= 60;
   }
@@ -162,14 +162,14 @@ class TerminalFrame::Encoder {
         if (rowFaces[column - 1] == faceOf(cell)) {
           continue;
         }
-        moveTo(out, row, column, rowFaces, at, Goal{Goal::Kind::exactPen, penOf(cell.attribute)});
+        moveTo(out, row, column, rowFaces, at, Goal{Goal::Kind::ExactPen, penOf(cell.attribute)});
         put(out, row, column, rowFaces, at);
         drew = true;
       }
     }
     const int row = screen_.cursorRow();
     moveTo(out, row, screen_.cursorColumn(), faces.data() + index(row, 1), at,
-           Goal{Goal::Kind::anyPen, {}});
+           Goal{Goal::Kind::AnyPen, {}});
     return drew;
   }
 
@@ -245,17 +245,17 @@ class TerminalFrame::Encoder {
  private:
   // What the pen must be after a move: a given pen, or anything.
   struct Goal {
-    enum class Kind { exactPen, anyPen } kind;
+    enum class Kind { ExactPen, AnyPen } kind;
     Pen pen;
-    Pen resolve(Pen current) const { return kind == Kind::exactPen ? pen : current; }
+    Pen resolve(Pen current) const { return kind == Kind::ExactPen ? pen : current; }
   };
 
   // One way of reaching a cell: optionally a lead (CR with LFs, or an
   // absolute position), then the columns up to the cell either written
   // again or skipped with CSI n C.
   struct Move {
-    enum class Lead { none, lineStart, absolute } lead = Lead::none;
-    enum class Gap { none, rewrite, forward } gap = Gap::none;
+    enum class Lead { None, LineStart, Absolute } lead = Lead::None;
+    enum class Gap { None, Rewrite, Forward } gap = Gap::None;
     int cost = 0;  // bytes, the pen change for the goal included
   };
 
@@ -318,7 +318,7 @@ class TerminalFrame::Encoder {
     if (to.blinks) {
       sgr.add(5);
     }
-    if (settings_.terminal == TerminalKind::ansiBbs && isBright(to.foreground)) {
+    if (settings_.terminal == TerminalKind::AnsiBbs && isBright(to.foreground)) {
       sgr.add(1);
       sgr.add(to.foreground - 60);
     } else {
@@ -333,7 +333,7 @@ class TerminalFrame::Encoder {
   // console keeps 90-97 as bold until 0 or 22; ANSI.SYS ends blinking and
   // bold only by a reset.
   bool changeCodes(Pen from, Pen to, SgrCodes* sgr) const {
-    const bool bbs = settings_.terminal == TerminalKind::ansiBbs;
+    const bool bbs = settings_.terminal == TerminalKind::AnsiBbs;
     const bool brightEnds = isBright(from.foreground) && !isBright(to.foreground);
     if (bbs && ((from.blinks && !to.blinks) || brightEnds)) {
       return false;
@@ -412,7 +412,7 @@ class TerminalFrame::Encoder {
     const Cell& cell = screen_.cell(row, column);
     setPen(out, at, penOf(cell.attribute));
     rowFaces[column - 1] = faceOf(cell);
-    if (settings_.terminal == TerminalKind::ansiBbs && row == screenRows &&
+    if (settings_.terminal == TerminalKind::AnsiBbs && row == screenRows &&
         column == screenColumns && isBlank(cell.character)) {
       // A glyph in the last cell would scroll a PC's console up one row; the
       // blank is erased into it instead, and the cursor stays. Row 25 holds
@@ -466,31 +466,31 @@ class TerminalFrame::Encoder {
 
   static Move::Gap gapKind(int from, int to, bool rewrite) {
     if (from == to) {
-      return Move::Gap::none;
+      return Move::Gap::None;
     }
-    return rewrite ? Move::Gap::rewrite : Move::Gap::forward;
+    return rewrite ? Move::Gap::Rewrite : Move::Gap::Forward;
   }
 
   Move bestMove(int row, int column, const Face* rowFaces, const Position& at,
                 const Goal& goal) const {
     Move best;
-    best.lead = Move::Lead::absolute;
+    best.lead = Move::Lead::Absolute;
     best.cost = absoluteLength(row, column) + penChangeLength(at.pen, goal.resolve(at.pen));
     bool rewrite = false;
     if (at.row == row && at.column != 0 && at.column <= column) {
       const int cost = gapCost(row, at.column, column, rowFaces, at.pen, goal, &rewrite);
       if (cost < best.cost) {
-        best = Move{Move::Lead::none, gapKind(at.column, column, rewrite), cost};
+        best = Move{Move::Lead::None, gapKind(at.column, column, rewrite), cost};
       }
     }
     // CR, and LF down to the row: the scroll region is the whole screen
     // while rows are drawn, so no LF here ever scrolls. ANSI-BBS terminals
     // are moved by CSI sequences alone.
-    if (at.row <= row && settings_.terminal == TerminalKind::unicode) {
+    if (at.row <= row && settings_.terminal == TerminalKind::Unicode) {
       const int cost =
           1 + (row - at.row) + gapCost(row, 1, column, rowFaces, at.pen, goal, &rewrite);
       if (cost < best.cost) {
-        best = Move{Move::Lead::lineStart, gapKind(1, column, rewrite), cost};
+        best = Move{Move::Lead::LineStart, gapKind(1, column, rewrite), cost};
       }
     }
     return best;
@@ -504,23 +504,23 @@ class TerminalFrame::Encoder {
     }
     const Move move = bestMove(row, column, rowFaces, at, goal);
     switch (move.lead) {
-      case Move::Lead::none:
+      case Move::Lead::None:
         break;
-      case Move::Lead::lineStart:
+      case Move::Lead::LineStart:
         out += '\r';
         out.append(static_cast<std::size_t>(row - at.row), '\n');
         at.row = row;
         at.column = 1;
         break;
-      case Move::Lead::absolute:
+      case Move::Lead::Absolute:
         appendAbsolute(out, row, column);
         at.row = row;
         at.column = column;
         break;
     }
-    if (move.gap == Move::Gap::forward) {
+    if (move.gap == Move::Gap::Forward) {
       appendForward(out, column - at.column);
-    } else if (move.gap == Move::Gap::rewrite) {
+    } else if (move.gap == Move::Gap::Rewrite) {
       for (int c = at.column; c < column; ++c) {
         put(out, row, c, rowFaces, at);
       }
@@ -537,7 +537,7 @@ class TerminalFrame::Encoder {
 
 std::string TerminalFrame::update(const PcScreen& screen) {
   const Encoder encoder(screen, settings_);
-  const bool unicode = settings_.terminal == TerminalKind::unicode;
+  const bool unicode = settings_.terminal == TerminalKind::Unicode;
   if (!valid_) {
     // Taking the terminal over: the character set, no scroll region (which
     // also brings the cursor home), its own colours, all of it cleared in
@@ -616,7 +616,7 @@ std::string TerminalFrame::finish(const PcScreen& screen) {
   std::string out = update(screen);
   // update() has left the cursor on the PC cursor.
   out += sgrFor(screen.attribute(), settings_.terminal);
-  if (settings_.terminal == TerminalKind::unicode) {
+  if (settings_.terminal == TerminalKind::Unicode) {
     out += showCursor;
   }
   at_.pen = Pen{foregroundCode(screen.attribute()), backgroundCode(screen.attribute()),
@@ -626,7 +626,7 @@ std::string TerminalFrame::finish(const PcScreen& screen) {
 
 std::string TerminalFrame::finishTooSmall(const PcScreen& screen) const {
   std::string out = sgrFor(screen.attribute(), settings_.terminal);
-  if (settings_.terminal == TerminalKind::unicode) {
+  if (settings_.terminal == TerminalKind::Unicode) {
     out += showCursor;
   }
   return out;
@@ -643,7 +643,7 @@ std::optional<GlyphWidth> glyphWidthFromColumn(std::optional<int> column) {
   if (!column) {
     return std::nullopt;
   }
-  return *column == 3 ? GlyphWidth::narrow : GlyphWidth::unicode;
+  return *column == 3 ? GlyphWidth::Narrow : GlyphWidth::Unicode;
 }
 
 std::string TerminalFrame::tooSmall(int columns, int rows) {
@@ -656,7 +656,7 @@ std::string TerminalFrame::tooSmall(int columns, int rows) {
 
   // The request is text like any other: in ASCII, whatever set was in use.
   std::string out;
-  if (settings_.terminal == TerminalKind::unicode) {
+  if (settings_.terminal == TerminalKind::Unicode) {
     out += selectAscii;
     out += clearTerminal;
     out += "\x1b[H";

@@ -48,7 +48,7 @@
 //                        between two frames, never inside one
 //
 // Everything else sent is the UTF-8 glyph of a cell byte (console/cp437.h),
-// which is never a control character; with GlyphWidth::narrow the glyphs
+// which is never a control character; with GlyphWidth::Narrow the glyphs
 // that Unicode leaves ambiguous in width by their ASCII stand-ins
 // (terminal_glyphs.h).
 //
@@ -126,20 +126,20 @@ inline constexpr std::string_view emergencyRestoreBytes =
 
 // The kind of terminal the frames are built for.
 enum class TerminalKind {
-  unicode,  // UTF-8 glyphs and the sequences of xterm and its kin
-  ansiBbs,  // CP437 bytes and ANSI.SYS's sequences alone
+  Unicode,  // UTF-8 glyphs and the sequences of xterm and its kin
+  AnsiBbs,  // CP437 bytes and ANSI.SYS's sequences alone
 };
 
 // How wide a Unicode terminal draws the glyphs whose width Unicode leaves
 // open (East Asian Ambiguous): one cell, or two, in which case the frames
 // send their narrow stand-ins. An ANSI-BBS terminal draws every CP437 byte
 // in one cell.
-enum class GlyphWidth { unicode, narrow };
+enum class GlyphWidth { Unicode, Narrow };
 
 // What the terminal session tells the frames about its terminal.
 struct FrameSettings {
-  TerminalKind terminal = TerminalKind::unicode;
-  GlyphWidth glyphs = GlyphWidth::unicode;
+  TerminalKind terminal = TerminalKind::Unicode;
+  GlyphWidth glyphs = GlyphWidth::Unicode;
 };
 
 // The terminal's bell, rung for a beep between two frames; it moves no
@@ -150,7 +150,7 @@ inline constexpr std::string_view bellBytes = "\a";
 // An ANSI-BBS terminal knows no scroll region and no cursor hiding, and
 // shows CAN as a glyph: its colours alone are reset.
 constexpr std::string_view emergencyRestoreFor(TerminalKind terminal) {
-  return terminal == TerminalKind::unicode ? emergencyRestoreBytes : "\x1b[0m";
+  return terminal == TerminalKind::Unicode ? emergencyRestoreBytes : "\x1b[0m";
 }
 
 // The SGR sequence that draws an attribute from any state of the terminal.
@@ -158,7 +158,7 @@ constexpr std::string_view emergencyRestoreFor(TerminalKind terminal) {
 // them red, green, blue, so the low three bits are mirrored. Light grey on
 // black is sent as such, not as the terminal's default colours, which may be
 // anything.
-std::string sgrFor(std::uint8_t attribute, TerminalKind terminal = TerminalKind::unicode);
+std::string sgrFor(std::uint8_t attribute, TerminalKind terminal = TerminalKind::Unicode);
 
 // How wide a Unicode terminal draws the ambiguous glyphs, asked of the
 // terminal itself: one of them (═) is drawn in the top-left corner, where
@@ -168,7 +168,7 @@ inline constexpr std::uint8_t glyphProbeByte = 0xCD;
 inline constexpr int glyphProbeTimeoutMs = 200;
 std::string glyphWidthProbe();
 // The width the cursor's column after the probe shows: column 3, two cells
-// wide, is GlyphWidth::narrow; any other column one cell. None without an
+// wide, is GlyphWidth::Narrow; any other column one cell. None without an
 // answer.
 std::optional<GlyphWidth> glyphWidthFromColumn(std::optional<int> column);
 

@@ -384,21 +384,21 @@ TEST(CommandLine, ReadsTheTerminalAndPrinterSettings) {
     PrinterCharset printerCharset;
     std::string refusal;
   };
-  constexpr auto cp437 = PrinterCharset::cp437;
+  constexpr auto cp437 = PrinterCharset::Cp437;
   const Case cases[] = {
       {"none: chosen at the start, the PC's bytes to the printer", {}, {}, {}, cp437, ""},
-      {"an ANSI-BBS terminal", {"--terminal", "ansi-bbs"}, TerminalKind::ansiBbs, {}, cp437, ""},
-      {"a Unicode terminal", {"--terminal=unicode"}, TerminalKind::unicode, {}, cp437, ""},
-      {"a word in any case", {"--terminal=ANSI-BBS"}, TerminalKind::ansiBbs, {}, cp437, ""},
+      {"an ANSI-BBS terminal", {"--terminal", "ansi-bbs"}, TerminalKind::AnsiBbs, {}, cp437, ""},
+      {"a Unicode terminal", {"--terminal=unicode"}, TerminalKind::Unicode, {}, cp437, ""},
+      {"a word in any case", {"--terminal=ANSI-BBS"}, TerminalKind::AnsiBbs, {}, cp437, ""},
       {"the last terminal given",
        {"--terminal", "ansi-bbs", "--terminal", "unicode"},
-       TerminalKind::unicode,
+       TerminalKind::Unicode,
        {},
        cp437,
        ""},
-      {"narrow glyphs", {"--glyphs", "narrow"}, {}, GlyphWidth::narrow, cp437, ""},
-      {"the Unicode glyphs", {"--glyphs=unicode"}, {}, GlyphWidth::unicode, cp437, ""},
-      {"the printer in UTF-8", {"--printer-charset", "utf-8"}, {}, {}, PrinterCharset::utf8, ""},
+      {"narrow glyphs", {"--glyphs", "narrow"}, {}, GlyphWidth::Narrow, cp437, ""},
+      {"the Unicode glyphs", {"--glyphs=unicode"}, {}, GlyphWidth::Unicode, cp437, ""},
+      {"the printer in UTF-8", {"--printer-charset", "utf-8"}, {}, {}, PrinterCharset::Utf8, ""},
       {"the printer in CP437 after UTF-8",
        {"--printer-charset=UTF-8", "--printer-charset", "cp437"},
        {},
@@ -407,9 +407,9 @@ TEST(CommandLine, ReadsTheTerminalAndPrinterSettings) {
        ""},
       {"all three",
        {"--glyphs", "narrow", "--printer-charset", "utf-8", "--terminal", "unicode"},
-       TerminalKind::unicode,
-       GlyphWidth::narrow,
-       PrinterCharset::utf8,
+       TerminalKind::Unicode,
+       GlyphWidth::Narrow,
+       PrinterCharset::Utf8,
        ""},
       {"an unknown terminal",
        {"--terminal", "vt100"},

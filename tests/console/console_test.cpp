@@ -312,13 +312,13 @@ TEST(ConsolePrinter, Utf8SendsTheSameGlyphsOnTheSameLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const PrinterCharset charset : {PrinterCharset::cp437, PrinterCharset::utf8}) {
-      SCOPED_TRACE(charset == PrinterCharset::cp437 ? "CP437" : "UTF-8");
+    for (const PrinterCharset charset : {PrinterCharset::Cp437, PrinterCharset::Utf8}) {
+      SCOPED_TRACE(charset == PrinterCharset::Cp437 ? "CP437" : "UTF-8");
       ConsoleRig rig;
       rig.console.setPrinterCharset(charset);
       for (const std::string& item : c.items) rig.console.printText(Printer, item);
       rig.console.endLine(Printer);
-      EXPECT_EQ(rig.printed(), charset == PrinterCharset::cp437 ? c.cp437 : c.utf8);
+      EXPECT_EQ(rig.printed(), charset == PrinterCharset::Cp437 ? c.cp437 : c.utf8);
     }
   }
 }

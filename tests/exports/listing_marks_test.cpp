@@ -32,14 +32,14 @@ ListingMarks comparedMarks() {
   const ReportListing gone = listingOf(
       {{12, {"GUS O'THE GRAVELPIT", 30, 17, 0, 12}}, {60, {"EBENEZER MODEMLY", 30, 94, 0, 150}}});
   return {
-      HistoryState::compared,
+      HistoryState::Compared,
       before,
       {{now, 1, true}, {"2026-12-18T05:30:00+01:00", 3, false}},
       {{gone.callers[0], {before, 1, false}, true}, {gone.callers[1], {before, 2, false}, false}}};
 }
 
 ListingMarks firstRunMarks() {
-  return {HistoryState::firstRun, "", {{now, 1, false}, {now, 1, false}}, {}};
+  return {HistoryState::FirstRun, "", {{now, 1, false}, {now, 1, false}}, {}};
 }
 
 TEST(ListingMarks, CsvGainsTheHistorysColumnsAndTheCallersWhoLeft) {
@@ -170,15 +170,15 @@ TEST(ListingMarks, TheHistoryLinesSayWhatTheHistoryKnows) {
   const std::vector<Case> cases = {
       {"the first run kept",
        firstRunMarks(),
-       HistoryLinesFor::quietText,
+       HistoryLinesFor::QuietText,
        {"", "HISTORY: the first run kept, nothing to compare with"}},
       {"unread",
        ListingMarks{},
-       HistoryLinesFor::bulletin,
+       HistoryLinesFor::Bulletin,
        {"", "HISTORY: could not be read, nothing is marked"}},
       {"compared, nobody left",
-       {HistoryState::compared, before, {{now, 1, true}, {before, 2, false}}, {}},
-       HistoryLinesFor::quietText,
+       {HistoryState::Compared, before, {{now, 1, true}, {before, 2, false}}, {}},
+       HistoryLinesFor::QuietText,
        {"", "HISTORY: compared with the run of 12-20-2026, 05:30:00", "",
         " NO.  USER                       SINCE               RUNS",
         "   3  MAGDA FIZZLEWICK           NEW                    1",
@@ -195,8 +195,8 @@ TEST(ListingMarks, ANamesControlBytesAreShownAsTheFormWantsThem) {
   // A bulletin shows a look-alike, the quiet text the stored byte (which its
   // writer draws as the screen does).
   const ReportListing listing = listingOf({{4, {"ARROW \x1A MAN", 30, 1, 0, 50}}});
-  const ListingMarks marks{HistoryState::compared, before, {{now, 1, true}}, {}};
-  EXPECT_NE(historyLines(listing, marks, HistoryLinesFor::quietText)[4].find("ARROW \x1A MAN"),
+  const ListingMarks marks{HistoryState::Compared, before, {{now, 1, true}}, {}};
+  EXPECT_NE(historyLines(listing, marks, HistoryLinesFor::QuietText)[4].find("ARROW \x1A MAN"),
             std::string::npos);
   const std::vector<std::string> texts =
       textsOf(bulletinLines(listing, sampleTime(), BulletinOrder::Report, {}, &marks));

@@ -23,13 +23,13 @@ TEST(HistoryKeeper, KeepsTheRunThenWritesTheFilesWithItsMarks) {
   };
   const std::vector<Case> cases = {
       {"kept",
-       {{HistoryState::compared,
+       {{HistoryState::Compared,
          "2001-07-03T09:30:00+00:00",
          {{"2001-07-04T09:30:00+00:00", 1, true}},
          {}},
         std::nullopt}},
       {"compared but not kept",
-       {{HistoryState::compared,
+       {{HistoryState::Compared,
          "2001-07-03T09:30:00+00:00",
          {{"2001-07-04T09:30:00+00:00", 1, true}},
          {}},
@@ -81,7 +81,7 @@ TEST(HistoryKeeper, KeepsTheRunThenWritesTheFilesWithItsMarks) {
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], csvListing(listing, &c.outcome.marks));
     EXPECT_EQ(keeper.quietLines(),
-              historyLines(listing, c.outcome.marks, HistoryLinesFor::quietText));
+              historyLines(listing, c.outcome.marks, HistoryLinesFor::QuietText));
   }
 }
 

@@ -127,7 +127,7 @@ TEST(ListingHistory, NewKeptLeftRenamedAndReusedOnSmallBoards) {
     const ReportListing listing = listingOfBoard(c.after);
     const ListingMarks marks =
         compareWithPrevious(keptRunOf(c.before, before), listing, namesOfBoard(c.after), now);
-    EXPECT_EQ(marks.state, HistoryState::compared);
+    EXPECT_EQ(marks.state, HistoryState::Compared);
     EXPECT_EQ(marks.previousRun, before);
     ASSERT_EQ(marks.callers.size(), listing.callers.size());
     Expected got;
@@ -162,7 +162,7 @@ TEST(ListingHistory, TheFirstRunKeptMarksNobody) {
   const Board board{ada, bob, cyd};
   const ListingMarks marks = compareWithPrevious(std::nullopt, listingOfBoard(board),
                                                  namesOfBoard(board), "2027-01-04T05:30:00Z");
-  EXPECT_EQ(marks.state, HistoryState::firstRun);
+  EXPECT_EQ(marks.state, HistoryState::FirstRun);
   EXPECT_TRUE(marks.previousRun.empty());
   EXPECT_TRUE(marks.left.empty());
   ASSERT_EQ(marks.callers.size(), 2u);

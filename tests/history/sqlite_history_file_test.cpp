@@ -88,10 +88,10 @@ TEST(SqliteHistoryFile, ThreeNightsKeepEachCallersLineOfRuns) {
   // Night 3: CYD is back, new again; ADA is on for the third night.
   const HistoryOutcome first = keep(path, {ada, bob, cyd}, "2027-01-01T05:30:00+01:00");
   ASSERT_FALSE(first.failure) << *first.failure;
-  EXPECT_EQ(first.marks.state, HistoryState::firstRun);
+  EXPECT_EQ(first.marks.state, HistoryState::FirstRun);
   const HistoryOutcome second = keep(path, {ada, bob, cydMended}, "2027-01-02T05:30:00+01:00");
   ASSERT_FALSE(second.failure) << *second.failure;
-  EXPECT_EQ(second.marks.state, HistoryState::compared);
+  EXPECT_EQ(second.marks.state, HistoryState::Compared);
   EXPECT_EQ(second.marks.previousRun, "2027-01-01T05:30:00+01:00");
   ASSERT_EQ(second.marks.left.size(), 1u);
   EXPECT_TRUE(second.marks.left[0].inUsers);
@@ -155,7 +155,7 @@ TEST(SqliteHistoryFile, EachBoardAndSettingsHasItsOwnLine) {
     const std::string path = dir.file("history.db");
     ASSERT_FALSE(keep(path, {ada, cyd}, "2027-01-01T05:30:00Z").failure);
     EXPECT_EQ(keep(path, {ada, cyd}, "2027-01-02T05:30:00Z", c.key).marks.state,
-              HistoryState::firstRun);
+              HistoryState::FirstRun);
     // The first line goes on as it was.
     const HistoryOutcome again = keep(path, {ada, cyd}, "2027-01-03T05:30:00Z");
     EXPECT_EQ(again.marks.previousRun, "2027-01-01T05:30:00Z");
@@ -200,7 +200,7 @@ TEST(SqliteHistoryFile, AFileThatIsNoHistoryFailsAndStaysAsItWas) {
     const HistoryOutcome outcome = keep(path, {ada, cyd}, "2027-01-01T05:30:00Z");
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(*outcome.failure, c.failure);
-    EXPECT_EQ(outcome.marks.state, HistoryState::unread);
+    EXPECT_EQ(outcome.marks.state, HistoryState::Unread);
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(fileExists(path + "-journal"));
   }
@@ -220,7 +220,7 @@ TEST(SqliteHistoryFile, ACorruptFileFailsAndIsNotWritten) {
   const HistoryOutcome outcome = keep(path, {ada, cyd}, "2027-01-02T05:30:00Z");
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(*outcome.failure, "database disk image is malformed");
-  EXPECT_EQ(outcome.marks.state, HistoryState::unread);
+  EXPECT_EQ(outcome.marks.state, HistoryState::Unread);
   EXPECT_EQ(readFile(path), bytes);
 }
 
@@ -250,7 +250,7 @@ TEST(SqliteHistoryFile, AFileLockedByAnotherRunFailsWithinTheWaitOrAtCtrlBreak) 
     sqlite3_close(other);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(*outcome.failure, "database is locked");
-    EXPECT_EQ(outcome.marks.state, HistoryState::unread);
+    EXPECT_EQ(outcome.marks.state, HistoryState::Unread);
     EXPECT_EQ(query(path, "SELECT count(*) FROM runs"), std::vector<std::string>{"1"});
   }
   EXPECT_EQ(stopsAsked, 1);
@@ -281,7 +281,7 @@ TEST(SqliteHistoryFile, AWriteThatFailsKeepsNothingOfTheRunButItsComparison) {
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(*outcome.failure, "disk I/O error");
   // Compared with the run before all the same, which the outputs still show.
-  EXPECT_EQ(outcome.marks.state, HistoryState::compared);
+  EXPECT_EQ(outcome.marks.state, HistoryState::Compared);
   ASSERT_EQ(outcome.marks.left.size(), 2u);
   EXPECT_FALSE(outcome.marks.left[0].inUsers);
   EXPECT_EQ(readFile(path), before);

@@ -433,7 +433,7 @@ TEST(PosixUsersFile, ReadOnlyAccessReadsAReadOnlyFileAndCreatesNothing) {
     }
     ASSERT_EQ(::chmod(dir.path().c_str(), c.directoryMode), 0);
     const bool missing = c.expected == missingFile;
-    EXPECT_EQ(PosixUsersFile(dir.path(), listDirectory, UsersAccess::readOnly).isMissing(),
+    EXPECT_EQ(PosixUsersFile(dir.path(), listDirectory, UsersAccess::ReadOnly).isMissing(),
               missing);
     // As the board's own unprivileged user, for whom the rights hold.
     const int result = inChildProcess([&] {
@@ -441,7 +441,7 @@ TEST(PosixUsersFile, ReadOnlyAccessReadsAReadOnlyFileAndCreatesNothing) {
         return childSetupFailed;
       }
       try {
-        PosixUsersFile port(dir.path(), listDirectory, UsersAccess::readOnly);
+        PosixUsersFile port(dir.path(), listDirectory, UsersAccess::ReadOnly);
         UsersFile file(port);
         file.open();
         int count = 0;
@@ -484,7 +484,7 @@ TEST(PosixUsersFile, NoFreeFileHandleIs67) {
       // handle left that would fail, so they meet RunError and the file's
       // classes beforehand.
       try {
-        throw RunError(ErrorNumber::overflow);
+        throw RunError(ErrorNumber::Overflow);
       } catch (const RunError& warmUp) {
         (void)warmUp.number();
       }

@@ -190,7 +190,7 @@ TEST_F(RecordScannerTest, AnEmptyFileExaminesNothing) {
 TEST_F(RecordScannerTest, AReadFailureEndsTheScanWithItsErrorNumber) {
   board_.setBytes(recordText({"FIRST", 30, 1, 0, 12}) + recordText({"SECOND", 30, 1, 1, 50}) +
                   recordText({"THIRD", 30, 1, 1, 150}));
-  board_.failReadFrom(2, ErrorNumber::diskMediaFault);
+  board_.failReadFrom(2, ErrorNumber::DiskMediaFault);
   ConsoleRig rig;
   EXPECT_EQ(testing::runErrorOf([&] { scan(rig); }), 72);
   ASSERT_EQ(details_.size(), 1u);

@@ -51,7 +51,7 @@ class BlockBoard : public UsersFilePort {
     }
     const long records = static_cast<long>(buffer.size() / userRecordLength);
     if (failFrom > 0 && first + records - 1 >= failFrom) {
-      throw RunError(ErrorNumber::diskMediaFault, "read USERS (test)");
+      throw RunError(ErrorNumber::DiskMediaFault, "read USERS (test)");
     }
     const auto start = static_cast<std::size_t>(first - 1) * userRecordLength;
     if (start >= bytes.size()) {

@@ -88,7 +88,7 @@ struct Fault {
   PrinterStatus status = PrinterStatus::Ready;
   std::optional<int> breakAtItem;
   long usersFailsFrom = 0;  // the read of this record and all after it fail
-  ErrorNumber usersError = ErrorNumber::deviceIoError;
+  ErrorNumber usersError = ErrorNumber::DeviceIoError;
 };
 
 struct Observed {
@@ -272,7 +272,7 @@ TEST(PrinterBatches, EveryPrinterFaultAndCtrlBreakLooksAsItemByItem) {
           break;
         }
         const ErrorNumber error =
-            n % 4 == 0 ? ErrorNumber::deviceIoError : ErrorNumber::diskMediaFault;
+            n % 4 == 0 ? ErrorNumber::DeviceIoError : ErrorNumber::DiskMediaFault;
         faults.push_back(Fault{start, statuses[n / 2 % 4], std::nullopt, record, error});
       }
       faults.push_back(Fault{0, PrinterStatus::Ready, std::nullopt, record});

@@ -249,7 +249,7 @@ TEST(RunDriver, OtherFailuresEndInTheFatalErrorReport) {
   const Case cases[] = {
       {"USERS cannot be opened",
        [](RunRig& rig) {
-         rig.board.failOpen(ErrorNumber::otherFileRefusal);
+         rig.board.failOpen(ErrorNumber::OtherFileRefusal);
          rig.answer("Y", "S").keyboard.typeLine("1");
        },
        14},
@@ -290,10 +290,10 @@ TEST(RunDriver, AReadFailureInTheMiddleOfTheScanEndsTheRun) {
   const std::string dosLine = "Cannot be executed while shelled to DOS";
   const std::string fatalLine = "Error 19  at pgm-ctr: 5196";
   const Case cases[] = {
-      {"screen, device I/O error", "S", ErrorNumber::deviceIoError, 9, dosLine},
-      {"screen, media fault", "S", ErrorNumber::diskMediaFault, 10, fatalLine},
-      {"printer, device I/O error", "P", ErrorNumber::deviceIoError, 14, dosLine},
-      {"printer, media fault", "P", ErrorNumber::diskMediaFault, 15, fatalLine},
+      {"screen, device I/O error", "S", ErrorNumber::DeviceIoError, 9, dosLine},
+      {"screen, media fault", "S", ErrorNumber::DiskMediaFault, 10, fatalLine},
+      {"printer, device I/O error", "P", ErrorNumber::DeviceIoError, 14, dosLine},
+      {"printer, media fault", "P", ErrorNumber::DiskMediaFault, 15, fatalLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

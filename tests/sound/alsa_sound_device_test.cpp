@@ -124,7 +124,7 @@ std::string fileDevice(const std::string& file, const char* format = "wav") {
 }
 
 struct Played {
-  DeviceKeeper::Stage stage = DeviceKeeper::Stage::waiting;
+  DeviceKeeper::Stage stage = DeviceKeeper::Stage::Waiting;
   int opens = 0;
 };
 
@@ -141,7 +141,7 @@ Played playThroughAlsa(const std::vector<Tone>& tones, const RunFiles& runFiles 
     }
     output->drain();
     EXPECT_TRUE(
-        testing::eventually([&] { return keeper.stage() != DeviceKeeper::Stage::opening; }));
+        testing::eventually([&] { return keeper.stage() != DeviceKeeper::Stage::Opening; }));
     played.stage = keeper.stage();
     played.opens = keeper.opens();
   }
@@ -205,7 +205,7 @@ TEST(AlsaSoundDevice, PlaysTheTonesThroughAlsasFilePlugin) {
   }
   const AlsaConfiguration configuration(dir, fileDevice(soundFile));
   const Played played = playThroughAlsa(tones);  // closing the device completes the file
-  EXPECT_EQ(played.stage, DeviceKeeper::Stage::waiting) << "the device was not closed after use";
+  EXPECT_EQ(played.stage, DeviceKeeper::Stage::Waiting) << "the device was not closed after use";
   EXPECT_EQ(captured.text(), "") << "ALSA's notes reached standard error";
 
   const Wav wav = readWav(testing::readFile(soundFile));
@@ -359,7 +359,7 @@ TEST(AlsaSoundDevice, ADeviceThatWritesIntoTheRunsFilesIsNotOpened) {
     SCOPED_TRACE(c.name);
     const AlsaConfiguration configuration(board, c.configuration);
     const Played played = playThroughAlsa({{1492, 16}}, runFiles);
-    EXPECT_EQ(played.stage, DeviceKeeper::Stage::finished);
+    EXPECT_EQ(played.stage, DeviceKeeper::Stage::Finished);
     EXPECT_EQ(played.opens, 1);
     EXPECT_EQ(testing::readFile(board.file("USERS")), users);
     EXPECT_EQ(testing::readFile(board.file("LPT1")), "report\r\n");
@@ -371,7 +371,7 @@ TEST(AlsaSoundDevice, ADeviceThatWritesIntoTheRunsFilesIsNotOpened) {
   // The user's own file, beside the board's: played into.
   const AlsaConfiguration configuration(board, fileDevice(board.file("speaker.wav")));
   const Played played = playThroughAlsa({{1492, 16}}, runFiles);
-  EXPECT_EQ(played.stage, DeviceKeeper::Stage::waiting);
+  EXPECT_EQ(played.stage, DeviceKeeper::Stage::Waiting);
   EXPECT_EQ(readWav(testing::readFile(board.file("speaker.wav"))).rateHz, 48000);
 }
 
@@ -393,7 +393,7 @@ TEST(AlsaSoundDevice, WithoutADeviceTheTonesKeepTheirTimeQuietly) {
     const AlsaConfiguration configuration(dir, c.configuration);
     CapturedStandardError captured(dir.file("stderr.txt"));
     const Played played = playThroughAlsa({{1492, 16}, {1492, 16}});
-    EXPECT_EQ(played.stage, DeviceKeeper::Stage::finished);
+    EXPECT_EQ(played.stage, DeviceKeeper::Stage::Finished);
     EXPECT_EQ(played.opens, 1);
     EXPECT_EQ(captured.text(), "") << "ALSA's notes reached standard error";
   }

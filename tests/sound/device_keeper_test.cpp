@@ -31,7 +31,7 @@ struct KeeperRig {
   FakeSoundDevice* device = nullptr;  // the keeper's
   std::unique_ptr<DeviceKeeper> keeper;
 
-  explicit KeeperRig(FakeSoundDevice::Opening opening = FakeSoundDevice::Opening::opens) {
+  explicit KeeperRig(FakeSoundDevice::Opening opening = FakeSoundDevice::Opening::Opens) {
     auto owned = std::make_unique<FakeSoundDevice>(opening);
     device = owned.get();
     keeper = std::make_unique<DeviceKeeper>(tones, std::move(owned));
@@ -60,7 +60,7 @@ TEST(DeviceKeeper, OpensTheDeviceForTonesAndClosesItOnceTheyHavePlayed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeeperRig rig;
-    EXPECT_EQ(rig.keeper->stage(), DeviceKeeper::Stage::waiting);
+    EXPECT_EQ(rig.keeper->stage(), DeviceKeeper::Stage::Waiting);
     EXPECT_EQ(rig.device->opens(), 0) << "opened before any tone";
 
     rig.beeps();
@@ -69,7 +69,7 @@ TEST(DeviceKeeper, OpensTheDeviceForTonesAndClosesItOnceTheyHavePlayed) {
       return c.instant ? rig.device->askOnce() : rig.device->askInRealTime(rig.clock);
     };
     rig.askWhileOpen(ask);
-    ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::waiting; }));
+    ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::Waiting; }));
     EXPECT_EQ(rig.device->closes(), 1);
     // The beeps were heard in full, 0.494 s after the delay, before it closed.
     EXPECT_GE(rig.clock.now(), 288 * unit + speakerDelayCycles - speakerLeadCycles);
@@ -85,7 +85,7 @@ TEST(DeviceKeeper, OpensTheDeviceForTonesAndClosesItOnceTheyHavePlayed) {
     ASSERT_TRUE(eventually([&] { return rig.device->started(); }));
     EXPECT_EQ(rig.device->opens(), 2);
     rig.askWhileOpen(ask);
-    ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::waiting; }));
+    ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::Waiting; }));
     EXPECT_EQ(rig.device->closes(), 2);
   }
 }
@@ -104,7 +104,7 @@ TEST(DeviceKeeper, ADeviceThatStopsTakingSamplesIsDroppedWhileTheTonesKeepTheirT
   for (int i = 0; i < 80; ++i) {
     rig.tones->handOver({600 + i, 16});
   }
-  ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::finished; }));
+  ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::Finished; }));
   EXPECT_EQ(rig.device->closes(), 1);
   rig.tones->drain();
   // Queued behind the beeps, which began at 0: 288 + 80 x 16 units.
@@ -116,9 +116,9 @@ TEST(DeviceKeeper, ADeviceThatStopsTakingSamplesIsDroppedWhileTheTonesKeepTheirT
 }
 
 TEST(DeviceKeeper, ADeviceThatDoesNotOpenLeavesTheTonesSilentOnTime) {
-  KeeperRig rig(FakeSoundDevice::Opening::fails);
+  KeeperRig rig(FakeSoundDevice::Opening::Fails);
   rig.beeps();
-  ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::finished; }));
+  ASSERT_TRUE(eventually([&] { return rig.keeper->stage() == DeviceKeeper::Stage::Finished; }));
   rig.tones->handOver({1000, 16});
   rig.tones->drain();
   EXPECT_EQ(rig.clock.now(), (288 + 16) * unit) << "no play-out without a device";
@@ -132,7 +132,7 @@ TEST(DeviceKeeper, AnOpenThatNeverReturnsHoldsUpNothing) {
   auto clock = std::make_unique<FakeToneClock>();
   FakeToneClock& fakeClock = *clock;
   const auto tones = std::make_shared<ClockedToneOutput>(std::move(clock));
-  const auto shared = std::make_shared<FakeSoundDevice>(FakeSoundDevice::Opening::hangs);
+  const auto shared = std::make_shared<FakeSoundDevice>(FakeSoundDevice::Opening::Hangs);
   FakeSoundDevice& device = *shared;
   auto keeper =
       std::make_unique<DeviceKeeper>(tones, std::make_unique<testing::SharedSoundDevice>(shared));
@@ -140,7 +140,7 @@ TEST(DeviceKeeper, AnOpenThatNeverReturnsHoldsUpNothing) {
 
   tones->handOver({1492, 144});
   tones->handOver({1492, 144});
-  ASSERT_TRUE(eventually([&] { return keeper->stage() == DeviceKeeper::Stage::opening; }));
+  ASSERT_TRUE(eventually([&] { return keeper->stage() == DeviceKeeper::Stage::Opening; }));
   tones->drain();
   EXPECT_EQ(fakeClock.now(), 288 * unit + speakerDelayCycles);
 

@@ -26,12 +26,12 @@ std::optional<SoundFormat> FakeSoundDevice::open() {
   opens_.fetch_add(1);
   std::optional<SoundFormat> opened;
   switch (opening_) {
-    case Opening::opens:
+    case Opening::Opens:
       opened = format_;
       break;
-    case Opening::fails:
+    case Opening::Fails:
       break;
-    case Opening::hangs: {
+    case Opening::Hangs: {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [&] { return openReleased_; });
       break;

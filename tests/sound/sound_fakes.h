@@ -45,8 +45,8 @@ class FakeToneClock : public ToneClock {
 // over the feed, which the test then fills as the device would ask.
 class FakeSoundDevice : public SoundDevice {
  public:
-  enum class Opening { opens, fails, hangs };
-  explicit FakeSoundDevice(Opening opening = Opening::opens,
+  enum class Opening { Opens, Fails, Hangs };
+  explicit FakeSoundDevice(Opening opening = Opening::Opens,
                            SoundFormat format = SoundFormat{48000, 1, 480});
 
   std::optional<SoundFormat> open() override;

@@ -27,19 +27,19 @@ TEST(SoundMode, FollowsTheChoiceAndTheSession) {
     SoundMode expected;
   };
   const Case cases[] = {
-      {"auto on a local terminal", SoundChoice::automatic, false, ScreenKind::terminal,
-       SoundMode::device},
-      {"auto over SSH", SoundChoice::automatic, true, ScreenKind::terminal, SoundMode::bell},
-      {"auto off a terminal: a bell with no terminal is silent", SoundChoice::automatic, false,
-       ScreenKind::noTerminal, SoundMode::silent},
-      {"auto over SSH into a file", SoundChoice::automatic, true, ScreenKind::noTerminal,
-       SoundMode::silent},
-      {"device wherever asked", SoundChoice::device, true, ScreenKind::noTerminal,
-       SoundMode::device},
-      {"bell on a terminal", SoundChoice::bell, false, ScreenKind::terminal, SoundMode::bell},
-      {"bell never into plain text", SoundChoice::bell, true, ScreenKind::noTerminal,
-       SoundMode::silent},
-      {"off", SoundChoice::off, false, ScreenKind::terminal, SoundMode::silent},
+      {"auto on a local terminal", SoundChoice::Automatic, false, ScreenKind::Terminal,
+       SoundMode::Device},
+      {"auto over SSH", SoundChoice::Automatic, true, ScreenKind::Terminal, SoundMode::Bell},
+      {"auto off a terminal: a bell with no terminal is silent", SoundChoice::Automatic, false,
+       ScreenKind::NoTerminal, SoundMode::Silent},
+      {"auto over SSH into a file", SoundChoice::Automatic, true, ScreenKind::NoTerminal,
+       SoundMode::Silent},
+      {"device wherever asked", SoundChoice::Device, true, ScreenKind::NoTerminal,
+       SoundMode::Device},
+      {"bell on a terminal", SoundChoice::Bell, false, ScreenKind::Terminal, SoundMode::Bell},
+      {"bell never into plain text", SoundChoice::Bell, true, ScreenKind::NoTerminal,
+       SoundMode::Silent},
+      {"off", SoundChoice::Off, false, ScreenKind::Terminal, SoundMode::Silent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +123,7 @@ HeardRun runWithSound(SoundMode mode) {
 }
 
 TEST(SoundMode, TheBellRingsForEachBeepAndTheTimingStaysTheSame) {
-  const HeardRun silent = runWithSound(SoundMode::silent);
+  const HeardRun silent = runWithSound(SoundMode::Silent);
   ASSERT_EQ(silent.status, 0);
   // The two beeps (2 x 144 units) and the scan's 80 tones of 16 units, on
   // the clock whatever is heard: 1568 units of 2048 timer cycles.
@@ -136,8 +136,8 @@ TEST(SoundMode, TheBellRingsForEachBeepAndTheTimingStaysTheSame) {
     std::size_t bells;
   };
   const Case cases[] = {
-      {"bell", SoundMode::bell, 2},
-      {"device, with no device to be kept", SoundMode::device, 0},
+      {"bell", SoundMode::Bell, 2},
+      {"device, with no device to be kept", SoundMode::Device, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,10 +156,10 @@ TEST(SoundMode, TheDeviceModeTellsTheKeeperOfTheTones) {
   testing::FakeToneClock clock;
   const auto tones = std::make_shared<ClockedToneOutput>(clock);
   const auto device =
-      std::make_shared<testing::FakeSoundDevice>(testing::FakeSoundDevice::Opening::fails);
+      std::make_shared<testing::FakeSoundDevice>(testing::FakeSoundDevice::Opening::Fails);
   int bells = 0;
   DeviceKeeper keeper(tones, std::make_unique<testing::SharedSoundDevice>(device));
-  hookSound(*tones, SoundMode::device, &keeper, [&] { ++bells; });
+  hookSound(*tones, SoundMode::Device, &keeper, [&] { ++bells; });
   tones->handOver(Console::beepTone);
   EXPECT_TRUE(testing::eventually([&] { return device->opens() == 1; }));
   EXPECT_EQ(bells, 0);

@@ -44,7 +44,7 @@ struct FeedRig {
   // played out (a bounded number of buffers).
   template <typename Ask>
   void askUntilPlayedOut(Ask ask) {
-    for (int i = 0; i < 1000 && feed->state() == SpeakerFeed::State::playing; ++i) {
+    for (int i = 0; i < 1000 && feed->state() == SpeakerFeed::State::Playing; ++i) {
       ask();
     }
   }
@@ -65,7 +65,7 @@ void expectBeepsHeard(const std::vector<std::int16_t>& heard, std::size_t firstS
 TEST(SpeakerFeed, ADeviceThatAsksInRealTimeHearsTheTonesBehindTheClock) {
   FeedRig rig;
   rig.askUntilPlayedOut([&] { rig.device.askInRealTime(rig.clock); });
-  EXPECT_EQ(rig.feed->state(), SpeakerFeed::State::playedOut);
+  EXPECT_EQ(rig.feed->state(), SpeakerFeed::State::PlayedOut);
   EXPECT_EQ(rig.clock.sleeps(), 0) << "a device in time is never held back";
   // The delay first (60 ms, 2880 samples), then the beeps as one tone of
   // 0.494 s, then the two buffers of the play-out.
@@ -84,7 +84,7 @@ TEST(SpeakerFeed, ADeviceThatTakesSamplesInstantlyIsHeldToTheClock) {
   FeedRig instant;
   instant.askUntilPlayedOut([&] { instant.device.askOnce(); });
 
-  EXPECT_EQ(instant.feed->state(), SpeakerFeed::State::playedOut);
+  EXPECT_EQ(instant.feed->state(), SpeakerFeed::State::PlayedOut);
   EXPECT_EQ(instant.device.heard(), inTime.device.heard());
   // Held back to at most the lead (and a buffer) ahead of the clock: the
   // buffers took their own time, less the lead.
@@ -122,7 +122,7 @@ TEST(SpeakerFeed, ADeviceThatStopsAskingIsDroppedAfterTheGrace) {
     const std::size_t before = rig.device.heard().size();
     rig.device.askOnce();
     EXPECT_EQ(rig.feed->state(),
-              c.fallenBehind ? SpeakerFeed::State::dropped : SpeakerFeed::State::playing);
+              c.fallenBehind ? SpeakerFeed::State::Dropped : SpeakerFeed::State::Playing);
     EXPECT_EQ(rig.changes, c.fallenBehind ? 1 : 0);
     if (c.fallenBehind) {
       rig.tones.handOver({1000, 100});
@@ -170,7 +170,7 @@ TEST(SpeakerFeed, TellsADeviceThatWasHeldBackAndDropsItWhenTold) {
     EXPECT_EQ(rig.feed->heldBack(), c.instant);
     rig.feed->drop();
     rig.feed->drop();
-    EXPECT_EQ(rig.feed->state(), SpeakerFeed::State::dropped);
+    EXPECT_EQ(rig.feed->state(), SpeakerFeed::State::Dropped);
     EXPECT_EQ(rig.changes, 1) << "told of the drop once";
     const std::size_t before = rig.device.heard().size();
     rig.device.askInRealTime(rig.clock);

@@ -52,7 +52,7 @@ TerminalReplay::TerminalReplay(int columns, int rows, Reading reading)
 }
 
 void TerminalReplay::leaveInLineDrawing(LineDrawing how) {
-  if (how == LineDrawing::asG0) {
+  if (how == LineDrawing::AsG0) {
     g0LineDrawing_ = true;
   } else {
     g1LineDrawing_ = true;
@@ -85,7 +85,7 @@ void TerminalReplay::apply(std::string_view sent) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (reading_ == Reading::ansiSys && byte != 0x1B) {
+    if (reading_ == Reading::AnsiSys && byte != 0x1B) {
       if (byte < 0x20 || byte == 0x7F) {
         ADD_FAILURE() << "control byte " << int{byte} << " at byte " << at
                       << " sent to an ANSI-BBS terminal";
@@ -124,7 +124,7 @@ void TerminalReplay::apply(std::string_view sent) {
         return;
       }
       const char next = bytes[at + 1];
-      if (reading_ == Reading::ansiSys && next != '[') {
+      if (reading_ == Reading::AnsiSys && next != '[') {
         ADD_FAILURE() << "ESC " << next << " at byte " << at << ", which ANSI.SYS does not know";
         return;
       }
@@ -258,7 +258,7 @@ void TerminalReplay::erase(int row, int fromColumn, int toColumn) {
     target.foreground = 39;
     target.erased = true;
     target.foreign = pen_.foreign;
-    if (reading_ == Reading::ansiSys) {
+    if (reading_ == Reading::AnsiSys) {
       // The PC's console erases into its cells the whole attribute in effect.
       target.foreground = pen_.foreground;
       target.blink = pen_.blink;
@@ -289,7 +289,7 @@ void TerminalReplay::setRegion(std::string_view parameters) {
 // The sequences of each reading beyond SGR, whose codes are checked one by
 // one: the Unicode frames' list, or ANSI.SYS's.
 bool TerminalReplay::knows(std::string_view parameters, char final) const {
-  if (reading_ != Reading::ansiSys) {
+  if (reading_ != Reading::AnsiSys) {
     return final != 'K';
   }
   return final == 'm' || final == 'H' || final == 'C' || (final == 'J' && parameters == "2") ||
@@ -316,7 +316,7 @@ void TerminalReplay::control(std::string_view parameters, char final) {
       for (int row = 1; row <= rows_; ++row) {
         erase(row, 1, columns_);
       }
-      if (reading_ == Reading::ansiSys) {
+      if (reading_ == Reading::AnsiSys) {
         row_ = 1;
         column_ = 1;
         wrapPending_ = false;
@@ -374,8 +374,8 @@ void TerminalReplay::selectGraphicRendition(std::string_view parameters) {
     ADD_FAILURE() << "SGR without parameters";
     return;
   }
-  const bool boldReading = reading_ != Reading::xterm;
-  const bool ansiSys = reading_ == Reading::ansiSys;
+  const bool boldReading = reading_ != Reading::Xterm;
+  const bool ansiSys = reading_ == Reading::AnsiSys;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const int code = codes[i];
     if (code == 0 && i == 0) {

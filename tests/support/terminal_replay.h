@@ -52,16 +52,16 @@ class TerminalReplay {
     bool lineDrawing = false;
   };
 
-  enum class Reading { xterm, linuxConsole, ansiSys };
+  enum class Reading { Xterm, LinuxConsole, AnsiSys };
 
   // A terminal as another program left it: every cell foreign garbage, the
   // colours and rendition unknown, the ASCII set in use.
-  explicit TerminalReplay(int columns = 80, int rows = 25, Reading reading = Reading::xterm);
+  explicit TerminalReplay(int columns = 80, int rows = 25, Reading reading = Reading::Xterm);
   Reading reading() const { return reading_; }
 
   // The character set an earlier program left in use: DEC line drawing as G0
   // (ESC ( 0), or as G1 shifted in (ESC ) 0 and SO).
-  enum class LineDrawing { asG0, asG1ShiftedOut };
+  enum class LineDrawing { AsG0, AsG1ShiftedOut };
   void leaveInLineDrawing(LineDrawing how);
 
   // Plays the bytes; an unknown or malformed sequence fails the test. A

@@ -33,7 +33,7 @@ TEST(PlainTextTranscript, WritesEachRowOnceAsItLeavesTheScreen) {
     // Plays on the screen, calling update as the console would show it.
     std::function<std::string(PcScreen&, PlainTextTranscript&)> play;
     std::string expected;
-    TextCharset charset = TextCharset::utf8;
+    TextCharset charset = TextCharset::Utf8;
   };
   const Case cases[] = {
       {"nothing leaves while the screen fills",
@@ -138,7 +138,7 @@ TEST(PlainTextTranscript, WritesEachRowOnceAsItLeavesTheScreen) {
          return t.finish(s);
        },
        // terminal_glyphs.h: 01 by O, ESC by <, DEL by ^, LF by the full block.
-       "O \xC9\xCD\xBB \xE1\xFF <^\xDB\n", TextCharset::cp437},
+       "O \xC9\xCD\xBB \xE1\xFF <^\xDB\n", TextCharset::Cp437},
       {"colours are not written",
        [](PcScreen& s, PlainTextTranscript& t) {
          s.setAttribute(0x1F);

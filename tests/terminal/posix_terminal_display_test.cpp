@@ -133,7 +133,7 @@ TEST(TerminalDisplay, MeasuresTheGlyphsWidthAtTheStartAndAfterEachResume) {
         EXPECT_EQ(redrawn, "") << "drawn again for an answer that changes nothing";
       }
       EXPECT_EQ(display.frameSettings().glyphs,
-                frame.narrow ? GlyphWidth::narrow : GlyphWidth::unicode);
+                frame.narrow ? GlyphWidth::Narrow : GlyphWidth::Unicode);
     }
   }
 }
@@ -145,7 +145,7 @@ TEST(TerminalDisplay, AsksNothingUnlessTold) {
   SignalNotes notes;
   TerminalDisplay display(
       terminal.slaveFd(), notes, [] { ADD_FAILURE() << "the terminal is not gone"; }, {},
-      FrameSettings{TerminalKind::ansiBbs, GlyphWidth::unicode});
+      FrameSettings{TerminalKind::AnsiBbs, GlyphWidth::Unicode});
   PcScreen screen;
   screen.putCharacter(0xCD);
   display.present(screen, DrawReason::Wait);

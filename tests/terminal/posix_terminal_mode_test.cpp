@@ -98,7 +98,7 @@ void noCoreDump() {
 // 'w' while it is not.
 ChildProcess childInTerminalMode(const PseudoTerminal& terminal, const ReportPipe& reports,
                                  const std::function<void()>& prepare,
-                                 TerminalKind kind = TerminalKind::unicode) {
+                                 TerminalKind kind = TerminalKind::Unicode) {
   return ChildProcess([&] {
     prepare();
     SignalNotes notes;
@@ -306,11 +306,11 @@ TEST(TerminalMode, TheWayOutSendsWhatTheKindOfTerminalUnderstands) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"a Unicode terminal", TerminalKind::unicode,
+      {"a Unicode terminal", TerminalKind::Unicode,
        "\x18\x1b[0m\x1b"
        "7\x1b[r\x1b"
        "8\x1b[?25h"},
-      {"an ANSI-BBS terminal", TerminalKind::ansiBbs, "\x1b[0m"},
+      {"an ANSI-BBS terminal", TerminalKind::AnsiBbs, "\x1b[0m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,10 +36,10 @@ constexpr int pcToAnsiBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
 
 // The glyph a terminal shows for a cell byte in frames built for it.
 char32_t expectedGlyph(std::uint8_t character, FrameSettings settings) {
-  if (settings.terminal == TerminalKind::ansiBbs) {
+  if (settings.terminal == TerminalKind::AnsiBbs) {
     return cp437CodePoint(static_cast<std::uint8_t>(cp437TerminalBytes[character]));
   }
-  if (settings.glyphs == GlyphWidth::narrow) {
+  if (settings.glyphs == GlyphWidth::Narrow) {
     return onlyCodePoint(narrowGlyph(character));
   }
   return cp437CodePoint(character);
@@ -68,7 +68,7 @@ char32_t expectedGlyph(std::uint8_t character, FrameSettings settings) {
         }
         continue;
       }
-      if (shown.erased && terminal.reading() != TerminalReplay::Reading::ansiSys) {
+      if (shown.erased && terminal.reading() != TerminalReplay::Reading::AnsiSys) {
         return ::testing::AssertionFailure() << "a blank not written" << where();
       }
       if (shown.lineDrawing) {
@@ -155,10 +155,10 @@ TEST(TerminalFrame, TakingOverSelectsAsciiClearsAndDrawsEveryCell) {
   const std::vector<Case> cases = {
       {"at the start", [](TerminalReplay&) {}, [](TerminalFrame&) {}},
       {"line drawing as G0 (ESC ( 0)",
-       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG0); },
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::AsG0); },
        [](TerminalFrame&) {}},
       {"line drawing shifted out (ESC ) 0, SO)",
-       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG1ShiftedOut); },
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::AsG1ShiftedOut); },
        [](TerminalFrame&) {}},
       {"on resuming, after another program", [](TerminalReplay&) {},
        [](TerminalFrame& f) {
@@ -168,13 +168,13 @@ TEST(TerminalFrame, TakingOverSelectsAsciiClearsAndDrawsEveryCell) {
          f.invalidate();
        }},
       {"on resuming in line drawing",
-       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG0); },
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::AsG0); },
        [](TerminalFrame& f) {
          f.update(PcScreen{});
          f.invalidate();
        }},
       {"after a window too small",
-       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::asG1ShiftedOut); },
+       [](TerminalReplay& t) { t.leaveInLineDrawing(TerminalReplay::LineDrawing::AsG1ShiftedOut); },
        [](TerminalFrame& f) {
          f.update(PcScreen{});
          f.tooSmall(40, 10);
@@ -505,7 +505,7 @@ void replayRandomStreams(TerminalReplay::Reading reading, FrameSettings settings
       {"132x43", 132, 43, 1848},
       {"100x30", 100, 30, 1917},
   };
-  const bool unicode = settings.terminal == TerminalKind::unicode;
+  const bool unicode = settings.terminal == TerminalKind::Unicode;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int columns = unicode ? c.columns : screenColumns;
@@ -558,8 +558,8 @@ void replayRandomStreams(TerminalReplay::Reading reading, FrameSettings settings
       if (pick(150) == 0) {
         // Stopped and resumed, or resized: another program had the terminal.
         TerminalReplay scribbled(columns, c.rows, reading);
-        const auto lineDrawing = pick(2) == 0 ? TerminalReplay::LineDrawing::asG0
-                                              : TerminalReplay::LineDrawing::asG1ShiftedOut;
+        const auto lineDrawing = pick(2) == 0 ? TerminalReplay::LineDrawing::AsG0
+                                              : TerminalReplay::LineDrawing::AsG1ShiftedOut;
         if (unicode) {
           scribbled.leaveInLineDrawing(lineDrawing);
         }
@@ -582,22 +582,22 @@ void replayRandomStreams(TerminalReplay::Reading reading, FrameSettings settings
 }
 
 TEST(TerminalFrame, ReplayedFramesAlwaysShowTheModel) {
-  replayRandomStreams(TerminalReplay::Reading::xterm, {});
+  replayRandomStreams(TerminalReplay::Reading::Xterm, {});
 }
 
 // Where 90-97 is bold plus the base colour, a normal colour after a bright
 // one must not show bright.
 TEST(TerminalFrame, ReplayedFramesShowTheModelOnTheLinuxConsole) {
-  replayRandomStreams(TerminalReplay::Reading::linuxConsole, {});
+  replayRandomStreams(TerminalReplay::Reading::LinuxConsole, {});
 }
 
 TEST(TerminalFrame, ReplayedAnsiBbsFramesShowTheModelThroughAnsiSys) {
-  replayRandomStreams(TerminalReplay::Reading::ansiSys,
-                      {TerminalKind::ansiBbs, GlyphWidth::unicode});
+  replayRandomStreams(TerminalReplay::Reading::AnsiSys,
+                      {TerminalKind::AnsiBbs, GlyphWidth::Unicode});
 }
 
 TEST(TerminalFrame, ReplayedNarrowGlyphFramesShowTheStandIns) {
-  replayRandomStreams(TerminalReplay::Reading::xterm, {TerminalKind::unicode, GlyphWidth::narrow});
+  replayRandomStreams(TerminalReplay::Reading::Xterm, {TerminalKind::Unicode, GlyphWidth::Narrow});
 }
 
 // An ANSI-BBS terminal gets CP437 bytes and ANSI.SYS's sequences alone:
@@ -605,7 +605,7 @@ TEST(TerminalFrame, ReplayedNarrowGlyphFramesShowTheStandIns) {
 // blinking, the cursor moved by CUP and CUF, no control byte, nothing
 // hidden, no scroll region, no character set; and the last cell erased.
 TEST(TerminalFrame, AnsiBbsFramesSpeakAnsiSysInCp437) {
-  const FrameSettings bbs{TerminalKind::ansiBbs, GlyphWidth::unicode};
+  const FrameSettings bbs{TerminalKind::AnsiBbs, GlyphWidth::Unicode};
   const std::string clearHome = "\x1b[0m\x1b[2J\x1b[H";
 
   // A blank screen in full: each row from column 1 by CUP, as after column
@@ -656,7 +656,7 @@ TEST(TerminalFrame, AnsiBbsFramesSpeakAnsiSysInCp437) {
     SCOPED_TRACE(c.name);
     PcScreen screen;
     TerminalFrame frame(bbs);
-    TerminalReplay terminal(80, 25, TerminalReplay::Reading::ansiSys);
+    TerminalReplay terminal(80, 25, TerminalReplay::Reading::AnsiSys);
     terminal.apply(frame.update(screen));
     ASSERT_TRUE(shows(terminal, screen, bbs));
 
@@ -672,7 +672,7 @@ TEST(TerminalFrame, AnsiBbsFramesSpeakAnsiSysInCp437) {
     PcScreen screen;
     numberedLines(screen);
     TerminalFrame frame(bbs);
-    TerminalReplay terminal(80, 25, TerminalReplay::Reading::ansiSys);
+    TerminalReplay terminal(80, 25, TerminalReplay::Reading::AnsiSys);
     terminal.apply(frame.update(screen));
     screen.endLine();
     write(screen, lineText(25));
@@ -686,16 +686,16 @@ TEST(TerminalFrame, AnsiBbsFramesSpeakAnsiSysInCp437) {
   {
     PcScreen screen;
     TerminalFrame frame(bbs);
-    TerminalReplay terminal(80, 25, TerminalReplay::Reading::ansiSys);
+    TerminalReplay terminal(80, 25, TerminalReplay::Reading::AnsiSys);
     terminal.apply(frame.update(screen));
     screen.setAttribute(0x1E);
     EXPECT_EQ(frame.finish(screen), "\x1b[0;1;33;44m");
     EXPECT_EQ(frame.tooSmall(40, 10), clearHome + "Need 80x25, not 40x10");
     EXPECT_EQ(frame.update(screen).substr(0, clearHome.size()), clearHome);
-    terminal.apply(emergencyRestoreFor(TerminalKind::ansiBbs));
+    terminal.apply(emergencyRestoreFor(TerminalKind::AnsiBbs));
     EXPECT_FALSE(terminal.midSequence());
     EXPECT_EQ(terminal.pen().foreground, 39);
-    EXPECT_EQ(emergencyRestoreFor(TerminalKind::unicode), emergencyRestoreBytes);
+    EXPECT_EQ(emergencyRestoreFor(TerminalKind::Unicode), emergencyRestoreBytes);
   }
 }
 
@@ -715,14 +715,14 @@ TEST(TerminalFrame, AnsiBbsSgrOfEveryKindOfAttribute) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sgrFor(c.attribute, TerminalKind::ansiBbs), c.sgr);
+    EXPECT_EQ(sgrFor(c.attribute, TerminalKind::AnsiBbs), c.sgr);
   }
 }
 
 // With narrow glyphs the ambiguous ones go as their ASCII stand-ins, each
 // one cell wide; the others, and every move, as ever.
 TEST(TerminalFrame, NarrowGlyphsSendTheStandInsOfAmbiguousGlyphs) {
-  const FrameSettings narrow{TerminalKind::unicode, GlyphWidth::narrow};
+  const FrameSettings narrow{TerminalKind::Unicode, GlyphWidth::Narrow};
   PcScreen screen;
   TerminalFrame frame(narrow);
   TerminalReplay terminal;
