@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/report_kind.h"
+
 namespace quotaman {
 
 // The letter typed at the output question, kept exactly as typed. Only P, S
@@ -23,13 +25,6 @@ struct ReportSettings {
   float newLevel = 0;
   OutputMode outputMode;
 };
-
-// The number typed at the report menu: 2 is the LOW users report, 3 the NEW
-// users report, any other value the report of ratio violators.
-using ReportKind = float;
-
-inline constexpr const char* lowUsersTitle = "    LOW USERS REPORT";
-inline constexpr const char* newUsersTitle = "    NEW USERS REPORT";
 
 struct ReportChoice {
   ReportKind reportKind = 0;

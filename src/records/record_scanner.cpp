@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/report_kind.h"
 #include "records/random_source.h"
 
 namespace quotaman {
@@ -26,11 +27,14 @@ float computeUserRatio(const UserRecord& record) {
 bool isSelected(ReportKind reportKind, const UserRecord& record, float userRatio,
                 const ReportSettings& settings) {
   const auto level = static_cast<float>(record.securityLevel());
-  if (reportKind == 2) {
-    return level == settings.lowLevel && userRatio <= settings.ratioLimit && record.uploads() != 0;
-  }
-  if (reportKind == 3) {
-    return level == settings.newLevel && record.uploads() > 0;
+  switch (reportNameOf(reportKind)) {
+    case ReportName::LowUsers:
+      return level == settings.lowLevel && userRatio <= settings.ratioLimit &&
+             record.uploads() != 0;
+    case ReportName::NewUsers:
+      return level == settings.newLevel && record.uploads() > 0;
+    case ReportName::Violators:
+      break;
   }
   return userRatio > settings.ratioLimit;
 }

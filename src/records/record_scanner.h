@@ -23,8 +23,7 @@ using DetailLineSink =
 // -32768..32768 and is exact in a float.
 float computeUserRatio(const UserRecord& record);
 
-// Whether the record goes into the report. Kind 2 is the LOW users report,
-// kind 3 the NEW users report, every other value the violators report. The
+// Whether the record goes into the report the kind names (reportNameOf). The
 // settings are compared exactly as entered: a fractional level matches no
 // record, a fractional limit is not rounded.
 bool isSelected(ReportKind reportKind, const UserRecord& record, float userRatio,

@@ -90,26 +90,16 @@ ListedCaller ListedCallers::operator[](std::size_t index) const {
   return caller;
 }
 
-ReportName reportNameOf(ReportKind kind) {
-  if (kind == 2) {
-    return ReportName::LowUsers;
-  }
-  if (kind == 3) {
-    return ReportName::NewUsers;
-  }
-  return ReportName::Violators;
-}
-
 std::string reportMenuWords(ReportName name, float ratioLimit) {
   switch (name) {
     case ReportName::LowUsers:
-      return "LOW USERS  who now meet required ratio";
+      return lowUsersMenuWords;
     case ReportName::NewUsers:
-      return "NEW USERS  who have upload a least 1 file";
+      return newUsersMenuWords;
     case ReportName::Violators:
       break;
   }
-  return "SEARCH FOR USERS BELOW " + numberForm(ratioLimit) + ":1 RATIO";
+  return violatorsMenuLead + numberForm(ratioLimit) + violatorsMenuTail;
 }
 
 }  // namespace quotaman

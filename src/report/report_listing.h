@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/report_kind.h"
 #include "console/report_settings.h"
 #include "records/user_record.h"
 
@@ -102,14 +103,9 @@ class ListedCallers {
   std::vector<Kept> callers_;
 };
 
-// Which of the three reports a kind runs, by the scan's rule: 2 and 3 are
-// the LOW and NEW users reports, every other number the violators report.
-enum class ReportName { Violators, LowUsers, NewUsers };
-ReportName reportNameOf(ReportKind kind);
-// The report menu's words for it, without the number before them:
-// "SEARCH FOR USERS BELOW  10 :1 RATIO" (the limit in the number form),
-// "LOW USERS  who now meet required ratio", "NEW USERS  who have upload a
-// least 1 file".
+// The report menu's words for a report (console/report_kind.h), the
+// violators' with the limit filled in, as the files beside the report use
+// them.
 std::string reportMenuWords(ReportName name, float ratioLimit);
 
 struct ReportListing {

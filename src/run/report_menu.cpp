@@ -1,5 +1,8 @@
 #include "run/report_menu.h"
 
+#include <string>
+
+#include "console/report_kind.h"
 #include "run/screen_lines.h"
 
 namespace quotaman {
@@ -12,19 +15,23 @@ void chooseReport(Console& console, const ReportSettings& settings, ReportChoice
   printEmptyLines(console, 2);
   printLine(console, "ENTER REPORT FORMAT:");
   printEmptyLines(console, 2);
-  console.printText(Screen, "    1.  SEARCH FOR USERS BELOW ");
+  console.printText(Screen, std::string("    1.  ") + violatorsMenuLead);
   console.printNumber(Screen, settings.ratioLimit);
-  console.printText(Screen, ":1 RATIO");
+  console.printText(Screen, violatorsMenuTail);
   console.endLine(Screen);
-  printLine(console, "    2.  LOW USERS  who now meet required ratio");
-  printLine(console, "    3.  NEW USERS  who have upload a least 1 file");
+  printLine(console, std::string("    2.  ") + lowUsersMenuWords);
+  printLine(console, std::string("    3.  ") + newUsersMenuWords);
   printEmptyLines(console, 3);
   choice.reportKind = console.inputNumber(selectionQuestion, PromptForm::Question);
-  if (choice.reportKind == 2) {
-    choice.reportTitle = lowUsersTitle;
-  }
-  if (choice.reportKind == 3) {
-    choice.reportTitle = newUsersTitle;
+  switch (reportNameOf(choice.reportKind)) {
+    case ReportName::LowUsers:
+      choice.reportTitle = lowUsersTitle;
+      break;
+    case ReportName::NewUsers:
+      choice.reportTitle = newUsersTitle;
+      break;
+    case ReportName::Violators:
+      break;
   }
 }
 

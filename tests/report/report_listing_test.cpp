@@ -57,23 +57,6 @@ TEST(ReportListing, ListedLineIsThePrintedLine) {
   }
 }
 
-TEST(ReportListing, ReportNamesByTheScansRule) {
-  struct Case {
-    const char* name;
-    ReportKind kind;
-    ReportName expected;
-  };
-  const std::vector<Case> cases = {
-      {"1", 1, ReportName::Violators},      {"2", 2, ReportName::LowUsers},
-      {"3", 3, ReportName::NewUsers},       {"0", 0, ReportName::Violators},
-      {"2.5", 2.5F, ReportName::Violators}, {"-3", -3, ReportName::Violators},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(reportNameOf(c.kind), c.expected);
-  }
-}
-
 // The words of each report are the menu's own: the menu's rows 6 to 8 are
 // "    N.  " and the words.
 TEST(ReportListing, MenuWordsAreTheMenusLines) {
