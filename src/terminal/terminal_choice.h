@@ -24,9 +24,9 @@ namespace quotaman {
 // calls IBM437; in any case.
 bool isCp437Charset(std::string_view codeset);
 
-// ansiBbs for a terminal named ansi-bbs, syncterm, ansi, pcansi, pcansi-*,
+// AnsiBbs for a terminal named ansi-bbs, syncterm, ansi, pcansi, pcansi-*,
 // ansi.sys, ansi.sysk, ansi.sys-old, ansi80x25 or ansi80x25-*, and under a
-// CP437 locale; unicode otherwise.
+// CP437 locale; Unicode otherwise.
 TerminalKind defaultTerminalKind(std::string_view term, std::string_view codeset);
 
 // Whether the terminal of that name can only take text line by line (TERM
