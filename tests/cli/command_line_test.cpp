@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/refusal_lines.h"
+
 namespace quotaman::CommandLine {
 namespace {
 
-std::string hinted(const std::string& line) {
-  return "quotaman: " + line + "\nTry 'quotaman --help' for more information.\n";
-}
+using testing::hinted;
 
 // The refusal of an option near a real one: the likely meaning on the line
 // before the hint.

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "support/refusal_lines.h"
 
 namespace quotaman::CommandLine {
 namespace {
 
-std::string hinted(const std::string& line) {
-  return "quotaman: " + line + "\nTry 'quotaman --help' for more information.\n";
-}
+using testing::hinted;
 
 using Kind = ReportFileKind;
 using Format = BulletinFormat;

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/refusal_lines.h"
+
 namespace quotaman::mkusers {
 namespace {
 
 std::string hinted(const std::string& line) {
-  return "quotaman-mkusers: " + line + "\nTry 'quotaman-mkusers --help' for more information.\n";
+  return testing::hinted(line, "quotaman-mkusers");
 }
 
 TEST(MkusersOptions, ReadsEachOptionAndRefusesEveryMistake) {
