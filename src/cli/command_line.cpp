@@ -20,78 +20,6 @@ namespace {
 
 constexpr std::string_view programName = "quotaman";
 
-enum OptionIndex : std::size_t {
-  DirectoryOption,
-  HelpOption,
-  VersionOption,
-  ColorOption,
-  MonoOption,
-  RatioOption,
-  LowOption,
-  NewOption,
-  OutputOption,
-  ReportOption,
-  YesOption,
-  PagesOption,
-  BulletinOption,
-  BulletinFormatOption,
-  BulletinSortOption,
-  CsvOption,
-  JsonOption,
-  ColourOption,
-  QuietOption,
-  TerminalOption,
-  GlyphsOption,
-  PrinterCharsetOption,
-  SoundOption,
-  ExemptOption,
-  ExemptNamesOption,
-  BulletinLimitOption,
-  BulletinTitleOption,
-  BulletinHeaderOption,
-  BulletinFooterOption,
-  OptionsFileOption,
-  HistoryOption,
-  ReadOnlyOption,
-};
-
-constexpr std::array<ArgumentScanner::OptionDefinition, 32> optionDefinitions = {{
-    {"directory", 'C', true},
-    {"help", 'h', false},
-    {"version", 0, false},
-    {"color", 0, false},
-    {"mono", 0, false},
-    {"ratio", 0, true},
-    {"low", 0, true},
-    {"new", 0, true},
-    {"output", 0, true},
-    {"report", 0, true},
-    {"yes", 0, false},
-    {"pages", 0, false},
-    {"bulletin", 0, true},
-    {"bulletin-format", 0, true},
-    {"bulletin-sort", 0, true},
-    {"csv", 0, true},
-    {"json", 0, true},
-    // The spelling of the screen's own texts ("COLOR mode") is the option's;
-    // the manual's prose spells it the other way, which is taken as well.
-    {"colour", 0, false},
-    {"quiet", 'q', false},
-    {"terminal", 0, true},
-    {"glyphs", 0, true},
-    {"printer-charset", 0, true},
-    {"sound", 0, true},
-    {"exempt", 0, true},
-    {"exempt-names", 0, true},
-    {"bulletin-limit", 0, true},
-    {"bulletin-title", 0, true},
-    {"bulletin-header", 0, true},
-    {"bulletin-footer", 0, true},
-    {"options-file", 0, true},
-    {"history", 0, true},
-    {"read-only", 0, false},
-}};
-
 // An answer of one letter. Built whole and moved in: GCC 12 at -O3 warns
 // falsely (-Wrestrict) on a literal assigned over a string.
 std::string letter(char answer) {
@@ -253,6 +181,12 @@ struct FileOptions {
   // written, for the refusal of one without a bulletin.
   BulletinDress dress;
   std::string dressSpelling;
+
+  void dressedBy(const ArgumentScanner::Item& item) {
+    if (dressSpelling.empty()) {
+      dressSpelling = item.spelling;
+    }
+  }
 };
 
 // The longest bulletin limit: a board has at most 9999 callers.
@@ -357,71 +291,245 @@ std::optional<std::string> fileRequests(const FileOptions& options,
 
 }  // namespace
 
-// An option of the report's files, kept in `files`, or its mistake.
-std::optional<std::string> fileOptionMistake(const ArgumentScanner::Item& item,
-                                             FileOptions& files) {
-  std::optional<std::string> mistake;
-  switch (item.option) {
-    case BulletinOption:
-      mistake = fileMistake(item);
-      if (!mistake && item.value == standardOutputName) {
-        mistake = item.spelling +
-                  " '-': a bulletin is a file for the board; standard output is for --csv "
-                  "and --json";
-      }
-      files.bulletin = std::string(item.value);
-      break;
-    case BulletinFormatOption:
-      mistake = settingMistake(item, bulletinFormatSetting, files.bulletinFormat.emplace());
-      files.bulletinFormatSpelling = item.spelling;
-      break;
-    case BulletinSortOption:
-      mistake = settingMistake(item, bulletinOrderSetting, files.bulletinOrder.emplace());
-      files.bulletinSortSpelling = item.spelling;
-      break;
-    case CsvOption:
-      mistake = fileMistake(item);
-      files.csv = std::string(item.value);
-      break;
-    case JsonOption:
-      mistake = fileMistake(item);
-      files.json = std::string(item.value);
-      break;
-    case BulletinLimitOption:
-      files.dress.shape.limit = bulletinLimitOf(item.value);
-      if (!files.dress.shape.limit) {
-        mistake = item.spelling + " " + shellQuoted(item.value) +
-                  ": the bulletin's limit is a whole number of callers from 1 to 9999";
-      }
-      break;
-    case BulletinTitleOption:
-      files.dress.shape.title = pcTitleOf(item.value);
-      if (!files.dress.shape.title) {
-        mistake = item.spelling + " " + shellQuoted(item.value) +
-                  ": the bulletin's title is 1 to 79 characters of the PC's character set, "
-                  "none a control";
-      }
-      break;
-    case BulletinHeaderOption:
-      mistake = fileMistake(item);
-      files.dress.headerPath = std::string(item.value);
-      break;
-    case BulletinFooterOption:
-      mistake = fileMistake(item);
-      files.dress.footerPath = std::string(item.value);
-      break;
-    default:
-      break;
-  }
-  if (files.dressSpelling.empty() &&
-      (item.option == BulletinLimitOption || item.option == BulletinTitleOption ||
-       item.option == BulletinHeaderOption || item.option == BulletinFooterOption)) {
-    files.dressSpelling = item.spelling;
-  }
-  return mistake;
-}
+// The request as the options read so far have made it, and what they leave
+// for the end: the report's files, and whether the help or the version is
+// asked for.
+struct Reading {
+  Request request;
+  FileOptions files;
+  bool usageAsked = false;
+  bool versionAsked = false;
+};
 
 namespace {
+
+using Item = ArgumentScanner::Item;
+using Mistake = std::optional<std::string>;
+
+// A question answered twice takes the last answer, as with most tools.
+Mistake number(const Item& item, const Question& question, std::optional<std::string>& answer) {
+  if (auto mistake = numberMistake(item, question)) {
+    return mistake;
+  }
+  answer = std::string(item.value);
+  return std::nullopt;
+}
+
+// A file's name, kept as the row keeps it (a name, or perhaps none).
+template <typename Path>
+Mistake fileName(const Item& item, Path& path) {
+  path = std::string(item.value);
+  return fileMistake(item);
+}
+
+// The options, one a row, in the order --help names them; a row without a
+// help line is named on the line before it or in the help's closing lines.
+// The scanner takes them in this order too: of two long names as near to a
+// mistyped one, the first is suggested.
+constexpr std::array<Option, 32> rows = {{
+    {"directory", 'C', "DIR",
+     "  -C, --directory DIR  run in DIR; --read-only: USERS read-only, must be there",
+     [](const Item& item, Reading& reading) -> Mistake {
+       reading.request.directories.emplace_back(item.value);
+       return std::nullopt;
+     }},
+    // --help and --version stand after -C, where they have always stood for
+    // the scanner: a mistyped name as near to one of them as to a later option
+    // is taken for them ("--nemp" for --help, not --new). Their help line
+    // opens the help's closing lines.
+    {"help", 'h', "", "",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.usageAsked = true;
+       return std::nullopt;
+     }},
+    {"version", 0, "", "",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.versionAsked = true;
+       return std::nullopt;
+     }},
+    {"read-only", 0, "", "",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.readOnly = true;
+       return std::nullopt;
+     }},
+    // Its files are read before every other option, in parse.
+    {"options-file", 0, "FILE",
+     "      --options-file FILE  FILE's long options first, one a line: ratio 10",
+     [](const Item&, Reading&) -> Mistake { return std::nullopt; }},
+    {"color", 0, "", "      --color, --mono  answer the colour question (and the title's ENTER)",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.answers.color = letter('Y');
+       return std::nullopt;
+     }},
+    {"mono", 0, "", "",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.answers.color = letter('N');
+       return std::nullopt;
+     }},
+    {"ratio", 0, "N",
+     "      --ratio N, --low N, --new N  answer the ratio limit and level questions",
+     [](const Item& item, Reading& reading) {
+       return number(item, ratioQuestion, reading.request.answers.ratioLimit);
+     }},
+    {"low", 0, "N", "",
+     [](const Item& item, Reading& reading) {
+       return number(item, lowQuestion, reading.request.answers.lowLevel);
+     }},
+    {"new", 0, "N", "",
+     [](const Item& item, Reading& reading) {
+       return number(item, newQuestion, reading.request.answers.newLevel);
+     }},
+    {"output", 0, "printer|screen|both",
+     "      --output printer|screen|both, --report 1|2|3 (violators, low, new)",
+     [](const Item& item, Reading& reading) -> Mistake {
+       reading.request.answers.output = outputAnswer(item.value);
+       return reading.request.answers.output ? Mistake() : refusalOf(item, outputQuestion);
+     }},
+    {"report", 0, "1|2|3", "",
+     [](const Item& item, Reading& reading) -> Mistake {
+       reading.request.answers.report = reportAnswer(item.value);
+       return reading.request.answers.report ? Mistake() : refusalOf(item, reportQuestion);
+     }},
+    {"yes", 0, "", "      --yes, --pages   answer Y to the summary; ENTER at every page and the end",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.answers.confirm = letter('Y');
+       return std::nullopt;
+     }},
+    {"pages", 0, "", "",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.answers.pages = true;
+       return std::nullopt;
+     }},
+    {"exempt", 0, "LEVELS",
+     "      --exempt LEVELS, --exempt-names FILE  callers listed nowhere (100-255)",
+     [](const Item& item, Reading& reading) -> Mistake {
+       const auto levels = parseLevelList(item.value);
+       if (!levels) {
+         return item.spelling + " " + shellQuoted(item.value) +
+                ": the exempt levels are levels from 0 to 255 and ranges such as 100-255, "
+                "split by commas";
+       }
+       reading.request.exemptLevels = *levels;
+       return std::nullopt;
+     }},
+    {"exempt-names", 0, "FILE", "",
+     [](const Item& item, Reading& reading) {
+       return fileName(item, reading.request.exemptNamesPath);
+     }},
+    {"quiet", 'q', "",
+     "  -q, --quiet          in plain text, the report alone: no dialog, no screens",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.quiet = true;
+       return std::nullopt;
+     }},
+    {"bulletin", 0, "FILE",
+     "      --bulletin FILE  the report's callers as a display file for the board",
+     [](const Item& item, Reading& reading) -> Mistake {
+       if (auto mistake = fileName(item, reading.files.bulletin)) {
+         return mistake;
+       }
+       if (item.value == standardOutputName) {
+         return item.spelling +
+                " '-': a bulletin is a file for the board; standard output is for --csv and "
+                "--json";
+       }
+       return std::nullopt;
+     }},
+    {"bulletin-format", 0, "pcboard|ansi|plain|html",
+     "      --bulletin-format pcboard|ansi|plain|html, --bulletin-sort report|ratio",
+     [](const Item& item, Reading& reading) {
+       reading.files.bulletinFormatSpelling = item.spelling;
+       return settingMistake(item, bulletinFormatSetting, reading.files.bulletinFormat.emplace());
+     }},
+    {"bulletin-sort", 0, "report|ratio", "",
+     [](const Item& item, Reading& reading) {
+       reading.files.bulletinSortSpelling = item.spelling;
+       return settingMistake(item, bulletinOrderSetting, reading.files.bulletinOrder.emplace());
+     }},
+    {"bulletin-limit", 0, "N",
+     "      --bulletin-limit N, --bulletin-title TEXT  the first N callers; a title",
+     [](const Item& item, Reading& reading) -> Mistake {
+       reading.files.dressedBy(item);
+       reading.files.dress.shape.limit = bulletinLimitOf(item.value);
+       if (!reading.files.dress.shape.limit) {
+         return item.spelling + " " + shellQuoted(item.value) +
+                ": the bulletin's limit is a whole number of callers from 1 to 9999";
+       }
+       return std::nullopt;
+     }},
+    {"bulletin-title", 0, "TEXT", "",
+     [](const Item& item, Reading& reading) -> Mistake {
+       reading.files.dressedBy(item);
+       reading.files.dress.shape.title = pcTitleOf(item.value);
+       if (!reading.files.dress.shape.title) {
+         return item.spelling + " " + shellQuoted(item.value) +
+                ": the bulletin's title is 1 to 79 characters of the PC's character set, none a "
+                "control";
+       }
+       return std::nullopt;
+     }},
+    {"bulletin-header", 0, "FILE",
+     "      --bulletin-header FILE, --bulletin-footer FILE  the sysop's own, around",
+     [](const Item& item, Reading& reading) {
+       reading.files.dressedBy(item);
+       return fileName(item, reading.files.dress.headerPath);
+     }},
+    {"bulletin-footer", 0, "FILE", "",
+     [](const Item& item, Reading& reading) {
+       reading.files.dressedBy(item);
+       return fileName(item, reading.files.dress.footerPath);
+     }},
+    {"csv", 0, "FILE", "      --csv FILE, --json FILE  the callers for scripts (- standard output)",
+     [](const Item& item, Reading& reading) { return fileName(item, reading.files.csv); }},
+    {"json", 0, "FILE", "",
+     [](const Item& item, Reading& reading) { return fileName(item, reading.files.json); }},
+    {"history", 0, "FILE",
+     "      --history FILE   keep each run in SQLite; mark who is new, who left",
+     [](const Item& item, Reading& reading) { return fileName(item, reading.request.history); }},
+    {"terminal", 0, "ansi-bbs|unicode",
+     "      --terminal ansi-bbs|unicode, --glyphs unicode|narrow  the screen's kind",
+     [](const Item& item, Reading& reading) {
+       return settingMistake(item, terminalSetting, reading.request.terminal.emplace());
+     }},
+    {"glyphs", 0, "unicode|narrow", "",
+     [](const Item& item, Reading& reading) {
+       return settingMistake(item, glyphsSetting, reading.request.glyphs.emplace());
+     }},
+    {"printer-charset", 0, "SET",
+     "      --printer-charset SET, --sound HOW  cp437|utf-8; auto|device|bell|off",
+     [](const Item& item, Reading& reading) {
+       return settingMistake(item, printerCharsetSetting, reading.request.printerCharset);
+     }},
+    {"sound", 0, "HOW", "",
+     [](const Item& item, Reading& reading) {
+       return settingMistake(item, soundSetting, reading.request.sound);
+     }},
+    // The spelling of the screen's own texts ("COLOR mode") is the option's;
+    // the manual's prose spells it the other way, which is taken as well. The
+    // help's closing lines name it.
+    {"colour", 0, "", "",
+     [](const Item&, Reading& reading) -> Mistake {
+       reading.request.answers.color = letter('Y');
+       return std::nullopt;
+     }},
+}};
+
+// The rows as the scanner reads them.
+constexpr auto definitions = [] {
+  std::array<ArgumentScanner::OptionDefinition, rows.size()> scanned;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    scanned[i] = {rows[i].longName, rows[i].shortName, !rows[i].valueName.empty()};
+  }
+  return scanned;
+}();
+
+constexpr std::size_t optionsFileRow = [] {
+  std::size_t row = 0;
+  while (rows[row].longName != "options-file") {
+    ++row;
+  }
+  return row;
+}();
 
 // One line of an options file as the argument it stands for ("--ratio=10",
 // "--yes"), or nothing for a blank line or a comment.
@@ -489,13 +597,13 @@ OptionsFileItems optionsFileItems(const ArgumentScanner::Item& option, const Fil
     }
     arguments.push_back(*argument);
     const std::array<std::string_view, 1> one = {arguments.back()};
-    ArgumentScanner::Scan scan = ArgumentScanner::scan(one, optionDefinitions);
+    ArgumentScanner::Scan scan = ArgumentScanner::scan(one, definitions);
     if (!scan.mistake.empty()) {
       result.refusal = refused(where + scan.mistake, scan.suggestion);
       return result;
     }
     for (ArgumentScanner::Item& item : scan.items) {
-      if (item.option == OptionsFileOption) {
+      if (item.option == optionsFileRow) {
         result.refusal = refused(where + item.spelling + ": an options file names no other");
         return result;
       }
@@ -513,13 +621,13 @@ Request parse(std::span<const std::string_view> arguments) {
 }
 
 Request parse(std::span<const std::string_view> arguments, const FileReader& readFile) {
-  ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, optionDefinitions);
+  ArgumentScanner::Scan scan = ArgumentScanner::scan(arguments, definitions);
   // The options of the options files come first, as if typed before the
   // command line's own; their lines live in `fileArguments` for the parse.
   std::deque<std::string> fileArguments;
   std::vector<ArgumentScanner::Item> fileItems;
   for (const ArgumentScanner::Item& item : scan.items) {
-    if (item.option == OptionsFileOption) {
+    if (item.option == optionsFileRow) {
       OptionsFileItems file = optionsFileItems(item, readFile, fileArguments);
       if (file.refusal) {
         return *file.refusal;
@@ -528,134 +636,26 @@ Request parse(std::span<const std::string_view> arguments, const FileReader& rea
     }
   }
   scan.items.insert(scan.items.begin(), fileItems.begin(), fileItems.end());
-  Request request;
-  PresetAnswers& answers = request.answers;
-  bool usageAsked = false;
-  bool versionAsked = false;
-  FileOptions files;
-  // A question answered twice takes the last answer, as with most tools.
-  const auto number = [](const ArgumentScanner::Item& item, const Question& question,
-                         std::optional<std::string>& answer) -> std::optional<std::string> {
-    if (auto mistake = numberMistake(item, question)) {
-      return mistake;
-    }
-    answer = std::string(item.value);
-    return std::nullopt;
-  };
+  Reading reading;
   for (const ArgumentScanner::Item& item : scan.items) {
     if (item.isOperand()) {
       return refused("unexpected argument " + shellQuoted(item.spelling));
     }
-    std::optional<std::string> mistake;
-    switch (item.option) {
-      case DirectoryOption:
-        request.directories.emplace_back(item.value);
-        break;
-      case HelpOption:
-        usageAsked = true;
-        break;
-      case VersionOption:
-        versionAsked = true;
-        break;
-      case ColorOption:
-      case ColourOption:
-        answers.color = letter('Y');
-        break;
-      case MonoOption:
-        answers.color = letter('N');
-        break;
-      case RatioOption:
-        mistake = number(item, ratioQuestion, answers.ratioLimit);
-        break;
-      case LowOption:
-        mistake = number(item, lowQuestion, answers.lowLevel);
-        break;
-      case NewOption:
-        mistake = number(item, newQuestion, answers.newLevel);
-        break;
-      case OutputOption:
-        answers.output = outputAnswer(item.value);
-        if (!answers.output) {
-          mistake = refusalOf(item, outputQuestion);
-        }
-        break;
-      case ReportOption:
-        answers.report = reportAnswer(item.value);
-        if (!answers.report) {
-          mistake = refusalOf(item, reportQuestion);
-        }
-        break;
-      case YesOption:
-        answers.confirm = letter('Y');
-        break;
-      case PagesOption:
-        answers.pages = true;
-        break;
-      case BulletinOption:
-      case BulletinFormatOption:
-      case BulletinSortOption:
-      case CsvOption:
-      case JsonOption:
-      case BulletinLimitOption:
-      case BulletinTitleOption:
-      case BulletinHeaderOption:
-      case BulletinFooterOption:
-        mistake = fileOptionMistake(item, files);
-        break;
-      case ExemptOption:
-        if (const auto levels = parseLevelList(item.value)) {
-          request.exemptLevels = *levels;
-        } else {
-          mistake = item.spelling + " " + shellQuoted(item.value) +
-                    ": the exempt levels are levels from 0 to 255 and ranges such as 100-255, "
-                    "split by commas";
-        }
-        break;
-      case ExemptNamesOption:
-        mistake = fileMistake(item);
-        request.exemptNamesPath = std::string(item.value);
-        break;
-      case OptionsFileOption:
-        break;
-      case QuietOption:
-        request.quiet = true;
-        break;
-      case TerminalOption:
-        mistake = settingMistake(item, terminalSetting, request.terminal.emplace());
-        break;
-      case GlyphsOption:
-        mistake = settingMistake(item, glyphsSetting, request.glyphs.emplace());
-        break;
-      case PrinterCharsetOption:
-        mistake = settingMistake(item, printerCharsetSetting, request.printerCharset);
-        break;
-      case SoundOption:
-        mistake = settingMistake(item, soundSetting, request.sound);
-        break;
-      case HistoryOption:
-        mistake = fileMistake(item);
-        request.history = std::string(item.value);
-        break;
-      case ReadOnlyOption:
-        request.readOnly = true;
-        break;
-      default:
-        break;
-    }
-    if (mistake) {
+    if (const auto mistake = rows[item.option].read(item, reading)) {
       return refused(*mistake);
     }
   }
   if (!scan.mistake.empty()) {
     return refused(scan.mistake, scan.suggestion);
   }
-  if (const auto mistake = fileRequests(files, request.files)) {
+  Request& request = reading.request;
+  if (const auto mistake = fileRequests(reading.files, request.files)) {
     return refused(*mistake);
   }
-  request.bulletinDress = files.dress;
-  if (usageAsked) {
+  request.bulletinDress = reading.files.dress;
+  if (reading.usageAsked) {
     request.action = Action::ShowUsage;
-  } else if (versionAsked) {
+  } else if (reading.versionAsked) {
     request.action = Action::ShowVersion;
   }
   return request;
@@ -667,29 +667,25 @@ bool pressesPages(const PresetAnswers& answers, bool inputIsTerminal, bool outpu
 }
 
 std::string usage() {
-  return "usage: quotaman [OPTION]...\n"
-         "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
-         "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n"
-         "  -C, --directory DIR  run in DIR; --read-only: USERS read-only, must be there\n"
-         "      --options-file FILE  FILE's long options first, one a line: ratio 10\n"
-         "      --color, --mono  answer the colour question (and the title's ENTER)\n"
-         "      --ratio N, --low N, --new N  answer the ratio limit and level questions\n"
-         "      --output printer|screen|both, --report 1|2|3 (violators, low, new)\n"
-         "      --yes, --pages   answer Y to the summary; ENTER at every page and the end\n"
-         "      --exempt LEVELS, --exempt-names FILE  callers listed nowhere (100-255)\n"
-         "  -q, --quiet          in plain text, the report alone: no dialog, no screens\n"
-         "      --bulletin FILE  the report's callers as a display file for the board\n"
-         "      --bulletin-format pcboard|ansi|plain|html, --bulletin-sort report|ratio\n"
-         "      --bulletin-limit N, --bulletin-title TEXT  the first N callers; a title\n"
-         "      --bulletin-header FILE, --bulletin-footer FILE  the sysop's own, around\n"
-         "      --csv FILE, --json FILE  the callers for scripts (- standard output)\n"
-         "      --history FILE   keep each run in SQLite; mark who is new, who left\n"
-         "      --terminal ansi-bbs|unicode, --glyphs unicode|narrow  the screen's kind\n"
-         "      --printer-charset SET, --sound HOW  cp437|utf-8; auto|device|bell|off\n"
+  std::string text =
+      "usage: quotaman [OPTION]...\n"
+      "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
+      "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n";
+  for (const Option& option : rows) {
+    if (!option.help.empty()) {
+      text += option.help;
+      text += '\n';
+    }
+  }
+  return text +
          "  -h, --help, --version  show this help or the version and exit\n"
          "Unanswered questions are asked; --colour is --color. USERS: the board's user\n"
          "file (never changed); LPT1: the printer. Keys: ENTER, Backspace, Left arrow,\n"
          "Esc; Ctrl-C ends the program. Plain text off a terminal. Manual: man quotaman\n";
+}
+
+std::span<const Option> options() {
+  return rows;
 }
 
 std::string version() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/argument_scanner.h"
 #include "console/cp437.h"
 #include "exports/report_files.h"
 #include "records/caller_exemption.h"
@@ -98,5 +99,20 @@ bool pressesPages(const PresetAnswers& answers, bool inputIsTerminal, bool outpu
 // The text of --help and of --version, each ending in a line end.
 std::string usage();
 std::string version();
+
+// One option, one row: its names, the name of its value (empty when it
+// takes none), its line of --help (empty when another row's line names it)
+// and what it sets in the request being read, or the mistake in its value.
+struct Reading;
+struct Option {
+  std::string_view longName;
+  char shortName = 0;
+  std::string_view valueName;
+  std::string_view help;
+  std::optional<std::string> (*read)(const ArgumentScanner::Item& item, Reading& reading) = nullptr;
+};
+
+// Every option, in the order --help names them.
+std::span<const Option> options();
 
 }  // namespace quotaman::CommandLine
