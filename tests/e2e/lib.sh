@@ -459,11 +459,13 @@ e2e_pane_size() {
   e2e_tmux display -p -t "$E2E_SESSION" '#{pane_width}x#{pane_height}'
 }
 
-# The program's process id (the wrapper's child in the pane).
-e2e_program_pid() {
-  local shell_pid
+# The program's process id (the wrapper's child in the pane). A test that
+# starts it through a script of its own that execs the real binary names
+# that binary.
+e2e_program_pid() {  # [binary]
+  local shell_pid binary=${1:-$QUOTAMAN_BINARY}
   shell_pid=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
-  pgrep -P "$shell_pid" -x "$(basename "$QUOTAMAN_BINARY" | cut -c1-15)"
+  pgrep -P "$shell_pid" -x "$(basename "$binary" | cut -c1-15)"
 }
 
 # The pane terminal's settings as stty -a shows them, read from outside.
@@ -472,6 +474,9 @@ e2e_stty_now() {
 }
 
 # ---- Waiting ---------------------------------------------------------------
+
+# The wall clock in milliseconds, for a run's time.
+e2e_now_ms() { date +%s%3N; }
 
 # Waits (bounded, polling) until the pane shows the text; the capture drops
 # trailing blanks, so a text that ends a row must not end in one.

@@ -189,19 +189,10 @@ assert_stderr_empty "with the system's sound"
 # bounded: the program keeps the tones' time on its own clock whatever the
 # device does, and Ctrl-C ends it as ever.
 
-# The program under the wrapper (an exec of the real binary).
-program_pid() {
-  local shell_pid
-  shell_pid=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
-  pgrep -P "$shell_pid" | head -n 1
-}
-
 # CPU time of all the program's threads, in ms, and their time slices.
 program_cpu() {  # pid
   cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1; slices += $3 } END { printf "%d %d\n", ns / 1e6, slices }'
 }
-
-now_ms() { date +%s%3N; }
 
 # A PulseAudio server that accepts the connection and never answers: the
 # sound library would wait 30 s in it. The colour question is on the screen
@@ -221,10 +212,10 @@ listener=$!
 trap 'kill $listener 2>/dev/null || true; e2e_cleanup' EXIT
 e2e_wait_until "the stalled sound server listens" test -S "$socket"
 with_sound "export PULSE_SERVER=unix:$(printf '%q' "$socket")"
-started=$(now_ms)
+started=$(e2e_now_ms)
 e2e_start "$(e2e_board_dir)"
 e2e_wait_for "Do you want color (Y or N) ?" 5
-waited=$(($(now_ms) - started))
+waited=$(($(e2e_now_ms) - started))
 ((waited < 1000)) || e2e_fail "the colour question came after $waited ms with a stalled sound server"
 assert_screen_quiet "at the colour question, with a stalled sound server"
 e2e_send_keys C-c
@@ -246,8 +237,7 @@ for home in "$null_home" "$pipe_home"; do
   e2e_start "$(e2e_board_dir)"
   e2e_wait_for "Do you want color (Y or N) ?"
   sleep 1  # the beeps: 0.5 s
-  pid=$(program_pid)
-  [[ -n "$pid" ]] || e2e_fail "no program to look at"
+  pid=$(e2e_program_pid "$real_binary") || e2e_fail "no program to look at"
   read -r cpu_before slices_before < <(program_cpu "$pid")
   sleep 2
   read -r cpu_after slices_after < <(program_cpu "$pid")
@@ -271,10 +261,10 @@ board=$(e2e_sample_board)
 printf 'N\n\n10\n10\n20\nS\nY\n1\n\n\n\n\n\n\n' >"$E2E_TMP/keys"
 for home in "$null_home" "$pipe_home"; do
   with_sound_on_terminal "export HOME=$(printf '%q' "$home")"
-  started=$(now_ms)
+  started=$(e2e_now_ms)
   e2e_start "$board" "$E2E_TMP/keys"
   e2e_expect_exit 0 "of a whole run ($home)" 15
-  took=$(($(now_ms) - started))
+  took=$(($(e2e_now_ms) - started))
   ((took >= 2600)) || e2e_fail "the run took $took ms, less than its 2.69 s of tones ($home)"
   e2e_assert_terminal_restored "after a whole run ($home)"
   assert_screen_quiet "after a whole run ($home)"

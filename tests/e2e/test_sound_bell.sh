@@ -10,8 +10,6 @@ command -v python3 >/dev/null || e2e_fail "python3 is missing"
 
 # Every answer given and no key to come: the whole report, 2.69 s of tones.
 answers=(--mono --ratio 0 --low 10 --new 20 --yes --report 1)
-now_ms() { date +%s%3N; }
-
 # ---- The terminal's bell.
 cat >"$E2E_TMP/pty_run.py" <<'PY'
 # Runs the command on a pseudo-terminal of 80x25, standard input /dev/null,
@@ -56,11 +54,11 @@ bells_of() {  # what env-assignments... -- arguments...
   done
   shift
   local started status took
-  started=$(now_ms)
+  started=$(e2e_now_ms)
   status=$(cd "$board" && env -u SSH_CONNECTION -u SSH_TTY QUOTAMAN_SOUND_DEVICE=null \
     ${environment[@]+"${environment[@]}"} \
     python3 "$E2E_TMP/pty_run.py" "$E2E_TMP/pty.out" "$QUOTAMAN_BINARY" "$@")
-  took=$(($(now_ms) - started))
+  took=$(($(e2e_now_ms) - started))
   e2e_assert_eq "$status" 0 "exit status $what"
   ((took >= 2600)) || e2e_fail "$what: the run took $took ms, less than its 2.69 s of tones"
   e2e_assert_users_unchanged

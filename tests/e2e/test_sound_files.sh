@@ -14,7 +14,6 @@ command -v prlimit >/dev/null || e2e_fail "prlimit is missing (scripts/deps.sh i
 
 # Every answer given and no key to come: the whole report, 2.69 s of tones.
 answers=(--mono --ratio 0 --low 10 --new 20 --yes --report 1)
-now_ms() { date +%s%3N; }
 program=$(printf '%q' "$QUOTAMAN_BINARY")
 local_session="unset SSH_CONNECTION SSH_TTY QUOTAMAN_SOUND_DEVICE"
 
@@ -32,10 +31,10 @@ file_home() {  # file
 # the tones' time at least.
 run_in_time() {  # board command what
   local started took
-  started=$(now_ms)
+  started=$(e2e_now_ms)
   e2e_start_command "$1" "$2" "$local_session"
   e2e_expect_exit 0 "$3"
-  took=$(($(now_ms) - started))
+  took=$(($(e2e_now_ms) - started))
   ((took >= 2600)) || e2e_fail "$3: the run took $took ms, less than its 2.69 s of tones"
 }
 
