@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/record_scanner.h"
+#include "support/board_names.h"
 #include "support/users_files.h"
 
 namespace quotaman::testing {
@@ -31,14 +32,6 @@ ReportListing listingOfBoard(const Board& board) {
     }
   }
   return listing;
-}
-
-ScannedNames namesOfBoard(const Board& board) {
-  ScannedNames names;
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    names.add(static_cast<int>(i + 1), userRecord(board[i]).userName());
-  }
-  return names;
 }
 
 // The run kept of a board, as a run three runs ago first listed everybody.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/record_scanner.h"
+#include "support/board_names.h"
 #include "support/users_files.h"
 
 namespace quotaman::testing {
@@ -30,14 +31,6 @@ ReportListing listingOfBoard(const Board& board, float ratioLimit = 10) {
     }
   }
   return listing;
-}
-
-ScannedNames namesOfBoard(const Board& board) {
-  ScannedNames names;
-  for (std::size_t i = 0; i < board.size(); ++i) {
-    names.add(static_cast<int>(i + 1), userRecord(board[i]).userName());
-  }
-  return names;
 }
 
 // One query's rows, each as its columns' texts joined by "|", as the
