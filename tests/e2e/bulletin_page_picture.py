@@ -10,13 +10,12 @@ the count line, whose blue runs to column 79. For the title, two detail
 lines (the first and the one whose ratio overflows the report's field),
 the rule and the count line, every cell must be painted in the ANSI
 bulletin's background, and hold ink in its foreground exactly where the
-ANSI bulletin's cell holds a character: a blank cell holds none. The PNG is
-read by png_pixels.py; the ANSI bulletin's lines by bulletin_picture.py.
+ANSI bulletin's cell holds a character: a blank cell holds none. The PNG and
+the ANSI bulletin's lines are read by picture_checks.py.
 """
 import sys
 
-from bulletin_picture import PALETTE, bulletin_lines
-from png_pixels import read_png
+from picture_checks import PALETTE, Failures, Picture, bulletin_lines
 
 ROW_HEIGHT = 16
 COLUMNS = 79
@@ -42,22 +41,16 @@ def toward(pixel, background, foreground):
 def main():
     bulletin, picture = sys.argv[1], sys.argv[2]
     lines = bulletin_lines(bulletin)
-    width, height, rows = read_png(picture)
-
-    def pixel(x, y):
-        return tuple(rows[y][x].to_bytes(3, "big"))
-
-    failures = []
-
-    def check(what, condition):
-        if not condition:
-            failures.append(what)
+    image = Picture(picture)
+    width, height, pixel = image.width, image.height, image.pixel
+    failures = Failures(picture)
+    check = failures.check
 
     blue = PALETTE["blue"]
     count = len(lines) - 1
     check(f"the screenshot holds the {len(lines)} rows", height >= len(lines) * ROW_HEIGHT + 8)
-    if failures:
-        return report(picture, failures)
+    if failures.failed:
+        return failures.report()
     # The columns' width: the count line is blue up to the end of column 79.
     middle = count * ROW_HEIGHT + ROW_HEIGHT // 2
     right = max(x for x in range(width) if pixel(x, middle) == blue)
@@ -90,13 +83,7 @@ def main():
     for what, row, foreground in checked:
         for column in range(COLUMNS):
             cell_check(what, row, column, foreground)
-    return report(picture, failures)
-
-
-def report(picture, failures):
-    for failure in failures[:20]:
-        print(f"{picture}: {failure}", file=sys.stderr)
-    return 1 if failures else 0
+    return failures.report()
 
 
 if __name__ == "__main__":

@@ -7,23 +7,16 @@ The picture must be 80 character cells wide and have one text row for each
 line of the bulletin, and these cells must have the screen report's
 colours: the title's letters light magenta on blue, a detail line's ratio
 and the count line yellow on blue; with "plain", the renderer's own light
-grey on black, as the plain form has no colours. The PNG is read by png_pixels.py;
-ansilove draws cells of 8 x 16 pixels.
+grey on black, as the plain form has no colours. The PNG and the bulletin
+are read by picture_checks.py; ansilove draws cells of 8 x 16 pixels.
 """
 import re
 import sys
 
-from png_pixels import read_png
+from picture_checks import PALETTE, Failures, Picture, bulletin_lines
 
 CELL_WIDTH, CELL_HEIGHT = 8, 16
-# The PC's text palette as the VGA draws it.
-PALETTE = {
-    "blue": (0x00, 0x00, 0xAA),
-    "light magenta": (0xFF, 0x55, 0xFF),
-    "yellow": (0xFF, 0xFF, 0x55),
-    "black": (0x00, 0x00, 0x00),
-    "light grey": (0xAA, 0xAA, 0xAA),
-}
+
 
 
 def cell_colours(pixel, column, row):
@@ -39,14 +32,6 @@ def cell_colours(pixel, column, row):
     return ranked[0], (ranked[1] if len(ranked) > 1 else None)
 
 
-def bulletin_lines(path):
-    data = open(path, "rb").read()
-    text = re.sub(rb"@X[0-9A-F]{2}|\x1b\[[0-9;]*m", b"", data)
-    lines = text.split(b"\r\n")
-    assert lines[-1] == b"", "the bulletin ends with a line end and its colour reset"
-    return [line.decode("cp437") for line in lines[:-1]]
-
-
 def main():
     bulletin, picture = sys.argv[1], sys.argv[2]
     plain = sys.argv[3:] == ["plain"]
@@ -54,16 +39,10 @@ def main():
     title_colour = "light grey" if plain else "light magenta"
     text_colour = "light grey" if plain else "yellow"
     lines = bulletin_lines(bulletin)
-    width, height, rows = read_png(picture)
-
-    def pixel(x, y):
-        return tuple(rows[y][x].to_bytes(3, "big"))
-
-    failures = []
-
-    def check(what, condition):
-        if not condition:
-            failures.append(what)
+    image = Picture(picture)
+    width, height, pixel = image.width, image.height, image.pixel
+    failures = Failures(picture)
+    check = failures.check
 
     check(f"80 cells wide, not {width / CELL_WIDTH}", width == 80 * CELL_WIDTH)
     check(f"{len(lines)} text rows, not {height / CELL_HEIGHT}", height == len(lines) * CELL_HEIGHT)
@@ -93,9 +72,7 @@ def main():
     check(f"the count line painted to column 79: {back} {fore}",
           back == PALETTE[background] and fore is None)
 
-    for failure in failures[:20]:
-        print(f"{picture}: {failure}", file=sys.stderr)
-    return 1 if failures else 0
+    return failures.report()
 
 
 if __name__ == "__main__":
