@@ -8,7 +8,9 @@
 // text and the options, operands and the first mistake come out.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +45,44 @@ struct Scan {
 
 Scan scan(std::span<const std::string_view> arguments,
           std::span<const OptionDefinition> definitions);
+
+// One option as a program keeps it, one row of its table: its names, the
+// name of its value (empty when it takes none), its line of --help (empty
+// when another row's line names it), and what it sets in the `Reading` the
+// program fills as it reads its options, or the mistake in its value.
+template <typename Reading>
+struct OptionRow {
+  std::string_view longName;
+  char shortName = 0;
+  std::string_view valueName;
+  std::string_view help;
+  std::optional<std::string> (*read)(const Item& item, Reading& reading) = nullptr;
+};
+
+// The rows as the scanner takes them, in their order; an item's option is
+// the number of its row.
+template <typename Reading, std::size_t count>
+constexpr std::array<OptionDefinition, count> definitionsOf(
+    const std::array<OptionRow<Reading>, count>& rows) {
+  std::array<OptionDefinition, count> definitions;
+  for (std::size_t i = 0; i < count; ++i) {
+    definitions[i] = {rows[i].longName, rows[i].shortName, !rows[i].valueName.empty()};
+  }
+  return definitions;
+}
+
+// The help lines of the rows that have one, in order, each ending in a line end.
+template <typename Reading>
+std::string helpLines(std::span<const OptionRow<Reading>> rows) {
+  std::string lines;
+  for (const OptionRow<Reading>& row : rows) {
+    if (!row.help.empty()) {
+      lines += row.help;
+      lines += '\n';
+    }
+  }
+  return lines;
+}
 
 // How many edits make one text the other: characters inserted, deleted or
 // replaced, and two neighbours swapped, each one edit.

@@ -514,14 +514,7 @@ constexpr std::array<Option, 32> rows = {{
      }},
 }};
 
-// The rows as the scanner reads them.
-constexpr auto definitions = [] {
-  std::array<ArgumentScanner::OptionDefinition, rows.size()> scanned;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    scanned[i] = {rows[i].longName, rows[i].shortName, !rows[i].valueName.empty()};
-  }
-  return scanned;
-}();
+constexpr auto definitions = ArgumentScanner::definitionsOf(rows);
 
 constexpr std::size_t optionsFileRow = [] {
   std::size_t row = 0;
@@ -667,17 +660,10 @@ bool pressesPages(const PresetAnswers& answers, bool inputIsTerminal, bool outpu
 }
 
 std::string usage() {
-  std::string text =
-      "usage: quotaman [OPTION]...\n"
-      "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
-      "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n";
-  for (const Option& option : rows) {
-    if (!option.help.empty()) {
-      text += option.help;
-      text += '\n';
-    }
-  }
-  return text +
+  return "usage: quotaman [OPTION]...\n"
+         "List the callers of a PcBoard 14.0 board by their ratio of downloads to\n"
+         "uploads, on an 80x25 PC screen, on the printer LPT1, or both.\n" +
+         ArgumentScanner::helpLines<Reading>(rows) +
          "  -h, --help, --version  show this help or the version and exit\n"
          "Unanswered questions are asked; --colour is --color. USERS: the board's user\n"
          "file (never changed); LPT1: the printer. Keys: ENTER, Backspace, Left arrow,\n"

@@ -100,17 +100,11 @@ bool pressesPages(const PresetAnswers& answers, bool inputIsTerminal, bool outpu
 std::string usage();
 std::string version();
 
-// One option, one row: its names, the name of its value (empty when it
-// takes none), its line of --help (empty when another row's line names it)
-// and what it sets in the request being read, or the mistake in its value.
+// Each option is one row of a table (ArgumentScanner::OptionRow): its
+// names, its value, its line of --help and what it sets in the request
+// being read (a Reading, known to the parse alone).
 struct Reading;
-struct Option {
-  std::string_view longName;
-  char shortName = 0;
-  std::string_view valueName;
-  std::string_view help;
-  std::optional<std::string> (*read)(const ArgumentScanner::Item& item, Reading& reading) = nullptr;
-};
+using Option = ArgumentScanner::OptionRow<Reading>;
 
 // Every option, in the order --help names them.
 std::span<const Option> options();
