@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/argument_scanner.h"
+
 namespace quotaman::mkusers {
 
 inline constexpr std::uint64_t largestRandomBoard = 1000000;
@@ -41,5 +43,11 @@ Request parseOptions(std::span<const std::string_view> arguments);
 
 std::string usage();
 std::string version();
+
+// Each option is one row (ArgumentScanner::OptionRow), in the order --help
+// names them.
+struct Reading;
+using Option = ArgumentScanner::OptionRow<Reading>;
+std::span<const Option> options();
 
 }  // namespace quotaman::mkusers

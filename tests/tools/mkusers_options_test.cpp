@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/option_rows.h"
 #include "support/refusal_lines.h"
+#include "support/scratch_files.h"
 
 namespace quotaman::mkusers {
 namespace {
@@ -142,6 +144,12 @@ TEST(MkusersOptions, VersionAndUsage) {
     EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
     start = end + 1;
   }
+}
+
+TEST(MkusersOptions, TheHelpAndTheManualNameEveryRowAndTheHelpNoOtherOption) {
+  testing::expectRowsNamedByHelpAndManual(
+      options(), usage(),
+      testing::readFile(std::string(QUOTAMAN_SOURCE_TREE) + "/man/quotaman-mkusers.1"));
 }
 
 }  // namespace
