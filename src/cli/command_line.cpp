@@ -322,10 +322,10 @@ Mistake fileName(const Item& item, Path& path) {
   return fileMistake(item);
 }
 
-// The options, one a row, in the order --help names them; a row without a
-// help line is named on the line before it or in the help's closing lines.
-// The scanner takes them in this order too: of two long names as near to a
-// mistyped one, the first is suggested.
+// The options, one a row, in the order --help names them (but for --help
+// and --version, named in its closing lines); a row without a help line is
+// named on the line before it. The scanner takes them in this order too: of
+// two long names as near to a mistyped one, the first is suggested.
 constexpr std::array<Option, 32> rows = {{
     {"directory", 'C', "DIR",
      "  -C, --directory DIR  run in DIR; --read-only: USERS read-only, must be there",
@@ -516,6 +516,8 @@ constexpr std::array<Option, 32> rows = {{
 
 constexpr auto definitions = ArgumentScanner::definitionsOf(rows);
 
+// The row whose files are read before every option; found as the program is
+// compiled, which fails without it.
 constexpr std::size_t optionsFileRow = [] {
   std::size_t row = 0;
   while (rows[row].longName != "options-file") {

@@ -106,7 +106,7 @@ std::string version();
 struct Reading;
 using Option = ArgumentScanner::OptionRow<Reading>;
 
-// Every option, in the order --help names them.
+// Every option, as the scanner takes them.
 std::span<const Option> options();
 
 }  // namespace quotaman::CommandLine
