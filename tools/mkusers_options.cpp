@@ -55,7 +55,7 @@ Mistake wholeNumberMistake(const Item& item, std::optional<std::uint64_t>& numbe
 }
 
 // The options, one a row, in the order --help names them.
-constexpr std::array<Option, 8> rows = {{
+constexpr auto rows = std::to_array<Option>({
     {"directory", 'C', "DIR",
      "  -C, --directory DIR  work in DIR: LIST and PATH are found from there",
      [](const Item& item, Reading& reading) -> Mistake {
@@ -109,7 +109,7 @@ constexpr std::array<Option, 8> rows = {{
        reading.versionAsked = true;
        return std::nullopt;
      }},
-}};
+});
 
 constexpr auto definitions = ArgumentScanner::definitionsOf(rows);
 

@@ -326,7 +326,7 @@ Mistake fileName(const Item& item, Path& path) {
 // and --version, named in its closing lines); a row without a help line is
 // named on the line before it. The scanner takes them in this order too: of
 // two long names as near to a mistyped one, the first is suggested.
-constexpr std::array<Option, 32> rows = {{
+constexpr auto rows = std::to_array<Option>({
     {"directory", 'C', "DIR",
      "  -C, --directory DIR  run in DIR; --read-only: USERS read-only, must be there",
      [](const Item& item, Reading& reading) -> Mistake {
@@ -512,7 +512,7 @@ constexpr std::array<Option, 32> rows = {{
        reading.request.answers.color = letter('Y');
        return std::nullopt;
      }},
-}};
+});
 
 constexpr auto definitions = ArgumentScanner::definitionsOf(rows);
 
