@@ -307,6 +307,11 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
     if (const auto refusal = quotaman::historyFileRefusal(*request.history, fileChecks, files)) {
       return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
     }
+    // SQLite is opened now, before the screen, or the run does not start.
+    if (const auto failure = quotaman::loadSqliteLibrary()) {
+      return {exitFailed,
+              programLine(quotaman::historyFileName(*request.history) + ": " + *failure)};
+    }
   }
   const bool outputCarriesAFile = std::any_of(
       files.begin(), files.end(), [](const auto& file) { return file.toStandardOutput(); });

@@ -1,6 +1,7 @@
 // The history file: every run that reached the end of its scan, kept in an
 // SQLite database. Adapter: SQLite's C API (sqlite3_open_v2, prepared
-// statements, a busy handler), and the report files' checks of a path.
+// statements, a busy handler) in libsqlite3.so.0, opened with dlopen only
+// for a run that keeps a history, and the report files' checks of a path.
 //
 // The schema, version 1 (PRAGMA user_version), is the sysop's to query with
 // the sqlite3 shell and stays as it is; a later version only adds to it:
@@ -55,6 +56,12 @@ struct HistoryOutcome {
   ListingMarks marks;
   std::optional<std::string> failure;
 };
+
+// Opens SQLite, which only a run with a history needs, once: nothing when
+// it is there, else the loader's words for why not. Called before the run
+// starts, as a started run asks for no more memory; keepRunInHistory opens
+// it itself when it is not open yet, and fails with those words.
+std::optional<std::string> loadSqliteLibrary();
 
 // Reads the last earlier run of `key` in the file at `path` (made when
 // missing), compares `listing` with it, and appends the run dated

@@ -3,9 +3,10 @@
 # tree (the fixture, build_package.sh): its name, its control fields, its
 # contents, stripped and hardened programs, its manual pages, documents and
 # examples, a Depends line that names exactly the packages of the shared
-# libraries the programs are linked with, and ALSA, which the program opens
-# at run time only when a sound device may be there and runs silently
-# without, in Recommends alone (Debian Policy 7.2).
+# libraries the programs are linked with and of SQLite, which the program
+# opens at run time for a history, and ALSA, which the program opens at run
+# time only when a sound device may be there and runs silently without, in
+# Recommends alone (Debian Policy 7.2).
 # shellcheck source=tests/packaging/lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -69,6 +70,14 @@ for program in quotaman quotaman-mkusers; do
 done
 sort -u "$PACKAGING_TMP/needed" >"$PACKAGING_TMP/needed.sorted"
 grep -qi asound "$PACKAGING_TMP/needed.sorted" && fail "a program is linked with ALSA, which it should open at run time"
+grep -qi sqlite "$PACKAGING_TMP/needed.sorted" && fail "a program is linked with SQLite, which it should open for a history only"
+# SQLite: the package of libsqlite3.so.0, which the program opens with
+# dlopen for --history, depended on as a linked library would be.
+# Read whole: an awk that ended the pipe early would fail it (pipefail).
+sqlite=$(ldconfig -p | awk '$1 == "libsqlite3.so.0" && !found { print $NF; found = 1 }')
+[[ -n "$sqlite" ]] || fail "libsqlite3.so.0 is not installed"
+owner_of "$sqlite" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }' >>"$PACKAGING_TMP/needed"
+sort -u "$PACKAGING_TMP/needed" >"$PACKAGING_TMP/needed.sorted"
 
 depends=$(field Depends)
 # "libc6 (>= 2.34), libstdc++6 (>= 11)" -> one package name a line.
