@@ -380,9 +380,17 @@ class TerminalFrame::Encoder {
     return full;
   }
 
+  // The moves of a frame weigh the same change again and again (the pen
+  // in effect against the next cell's): the last one asked is kept.
   int penChangeLength(Pen from, Pen to) const {
-    const SgrCodes sgr = penChange(from, to);
-    return sgr.count == 0 ? 0 : sgr.length();
+    if (from == to) {
+      return 0;
+    }
+    if (from != lastLength_.from || to != lastLength_.to) {
+      const SgrCodes sgr = penChange(from, to);
+      lastLength_ = {from, to, sgr.count == 0 ? 0 : sgr.length()};
+    }
+    return lastLength_.length;
   }
 
   void appendPenChange(std::string& out, Pen from, Pen to) const {
@@ -436,13 +444,14 @@ class TerminalFrame::Encoder {
   // set for the goal; with *rewrite false the cells are skipped, with true
   // they are written again (only a short run of cells that already show the
   // model).
-  int gapCost(int row, int from, int to, const Face* rowFaces, Pen pen, const Goal& goal,
-              bool* rewrite) const {
+  // `settle` is the cost of setting the pen for the goal from `pen`.
+  int gapCost(int row, int from, int to, const Face* rowFaces, Pen pen, int settle,
+              const Goal& goal, bool* rewrite) const {
     *rewrite = false;
     if (from == to) {
-      return penChangeLength(pen, goal.resolve(pen));
+      return settle;
     }
-    int best = forwardLength(to - from) + penChangeLength(pen, goal.resolve(pen));
+    int best = forwardLength(to - from) + settle;
     if (to - from > rewriteLimit) {
       return best;
     }
@@ -473,12 +482,13 @@ class TerminalFrame::Encoder {
 
   Move bestMove(int row, int column, const Face* rowFaces, const Position& at,
                 const Goal& goal) const {
+    const int settle = penChangeLength(at.pen, goal.resolve(at.pen));
     Move best;
     best.lead = Move::Lead::Absolute;
-    best.cost = absoluteLength(row, column) + penChangeLength(at.pen, goal.resolve(at.pen));
+    best.cost = absoluteLength(row, column) + settle;
     bool rewrite = false;
     if (at.row == row && at.column != 0 && at.column <= column) {
-      const int cost = gapCost(row, at.column, column, rowFaces, at.pen, goal, &rewrite);
+      const int cost = gapCost(row, at.column, column, rowFaces, at.pen, settle, goal, &rewrite);
       if (cost < best.cost) {
         best = Move{Move::Lead::None, gapKind(at.column, column, rewrite), cost};
       }
@@ -488,7 +498,7 @@ class TerminalFrame::Encoder {
     // are moved by CSI sequences alone.
     if (at.row <= row && settings_.terminal == TerminalKind::Unicode) {
       const int cost =
-          1 + (row - at.row) + gapCost(row, 1, column, rowFaces, at.pen, goal, &rewrite);
+          1 + (row - at.row) + gapCost(row, 1, column, rowFaces, at.pen, settle, goal, &rewrite);
       if (cost < best.cost) {
         best = Move{Move::Lead::LineStart, gapKind(1, column, rewrite), cost};
       }
@@ -533,6 +543,12 @@ class TerminalFrame::Encoder {
   FrameSettings settings_;
   const GlyphTable& glyphs_;
   const std::array<Pen, 256>& pens_ = penTable();
+  struct PenChangeLength {
+    Pen from;
+    Pen to;
+    int length = 0;
+  };
+  mutable PenChangeLength lastLength_{};
 };
 
 std::string TerminalFrame::update(const PcScreen& screen) {
