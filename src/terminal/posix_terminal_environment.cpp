@@ -1,8 +1,8 @@
 #include "terminal/posix_terminal_environment.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
-#include <clocale>
 #include <cstdlib>
 
 namespace quotaman {
@@ -12,12 +12,13 @@ TerminalEnvironment readTerminalEnvironment() {
   if (const char* term = std::getenv("TERM")) {
     environment.term = term;
   }
-  // A locale that is not installed leaves the C locale in place, whose
-  // character set is ASCII.
-  const bool localeTaken = std::setlocale(LC_CTYPE, "") != nullptr;
-  environment.codeset = nl_langinfo(CODESET);
-  if (localeTaken) {
-    std::setlocale(LC_CTYPE, "C");
+  // A locale that is not installed leaves the C locale, whose character
+  // set is ASCII.
+  if (const locale_t sysops = newlocale(LC_CTYPE_MASK, "", locale_t{}); sysops != locale_t{}) {
+    environment.codeset = nl_langinfo_l(CODESET, sysops);
+    freelocale(sysops);
+  } else {
+    environment.codeset = nl_langinfo(CODESET);
   }
   return environment;
 }
