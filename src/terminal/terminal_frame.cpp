@@ -149,8 +149,10 @@ class TerminalFrame::Encoder {
 
   // The rows marked are brought to the screen model (the others already
   // show it), then the cursor to the PC cursor. Returns whether any cell was
-  // written.
-  bool drawScreen(std::string& out, Faces& faces, Position& at, const Rows& rows) const {
+  // written. Given up, part drawn, once `out` is longer than `budget`: the
+  // frame is then not wanted.
+  bool drawScreen(std::string& out, Faces& faces, Position& at, const Rows& rows,
+                  std::size_t budget = std::string::npos) const {
     bool drew = false;
     for (int row = 1; row <= screenRows; ++row) {
       if (!rows[static_cast<std::size_t>(row)]) {
@@ -165,6 +167,9 @@ class TerminalFrame::Encoder {
         moveTo(out, row, column, rowFaces, at, Goal{Goal::Kind::ExactPen, penOf(cell.attribute)});
         put(out, row, column, rowFaces, at);
         drew = true;
+      }
+      if (out.size() > budget) {
+        return drew;
       }
     }
     const int row = screen_.cursorRow();
@@ -591,17 +596,18 @@ std::string TerminalFrame::update(const PcScreen& screen) {
   if (const int k = unicode ? encoder.scrolledRows(drawn_, changed) : 0; k == 0) {
     drew = encoder.drawScreen(body, shown_, at_, changed);
   } else {
-    // The frame as it is, and after letting the terminal scroll rows 1 to
-    // 24; the shorter is sent.
-    Faces faces = shown_;
-    Position at = at_;
-    drew = encoder.drawScreen(body, faces, at, changed);
+    // The frame after letting the terminal scroll rows 1 to 24, and as it
+    // is; the shorter is sent, the one as it is when they are even. That one
+    // is given up as soon as it is the longer.
     Faces scrolledFaces = shown_;
     Position scrolledAt = at_;
     std::string scrolled;
     encoder.scroll(scrolled, k, scrolledFaces, scrolledAt);
     encoder.drawScreen(scrolled, scrolledFaces, scrolledAt,
                        encoder.rowsAfterScroll(drawn_, changed, k));
+    Faces faces = shown_;
+    Position at = at_;
+    drew = encoder.drawScreen(body, faces, at, changed, scrolled.size());
     if (scrolled.size() < body.size()) {
       body = std::move(scrolled);
       faces = scrolledFaces;
