@@ -85,8 +85,8 @@ tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort -u >"$PACKAGING_TMP/de
 same_text "$PACKAGING_TMP/declared" "$PACKAGING_TMP/needed.sorted" "the packages in Depends"
 
 # The sound library: the package of libasound.so.2, which the program
-# opens with dlopen, recommended and no more.
-alsa=$(ldconfig -p | awk '$1 == "libasound.so.2" { print $NF; exit }')
+# opens with dlopen, recommended and no more. Read whole, as above.
+alsa=$(ldconfig -p | awk '$1 == "libasound.so.2" && !found { print $NF; found = 1 }')
 [[ -n "$alsa" ]] || fail "libasound.so.2 is not installed"
 alsa_package=$(owner_of "$alsa" | awk -F: '!/^diversion/ && !found { print $1; found = 1 }')
 [[ "$(field Recommends)" == "$alsa_package" ]] ||
