@@ -1,10 +1,9 @@
 #include "console/shell_quote.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <cstdint>
+#include <locale>
 #include <optional>
+#include <stdexcept>
 
 namespace quotaman {
 
@@ -14,9 +13,22 @@ namespace {
 // program's own encoding on the terminal whatever the locale of the run.
 // Without a UTF-8 locale every byte above 127 is escaped, as GNU tools do
 // in the C locale.
-locale_t utf8Locale() {
-  static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  return locale;
+const std::ctype<wchar_t>* utf8Characters() {
+  static const std::ctype<wchar_t>* const characters = []() -> const std::ctype<wchar_t>* {
+    try {
+      static const std::locale utf8("C.UTF-8");
+      return &std::use_facet<std::ctype<wchar_t>>(utf8);
+    } catch (const std::runtime_error&) {
+      return nullptr;
+    }
+  }();
+  return characters;
+}
+
+bool printable(char32_t codePoint) {
+  const std::ctype<wchar_t>* characters = utf8Characters();
+  return characters != nullptr &&
+         characters->is(std::ctype_base::print, static_cast<wchar_t>(codePoint));
 }
 
 // The length of the valid UTF-8 character at the start of `text` and its
@@ -144,8 +156,7 @@ std::string shellQuoted(std::string_view text) {
       escape(byte);
       ++at;
     } else if (const std::optional<Decoded> character = decodeUtf8(text.substr(at));
-               character && utf8Locale() != static_cast<locale_t>(0) &&
-               ::iswprint_l(static_cast<wint_t>(character->codePoint), utf8Locale()) != 0) {
+               character && printable(character->codePoint)) {
       plain(text.substr(at, character->length));
       at += character->length;
     } else {

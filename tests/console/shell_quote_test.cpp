@@ -1,6 +1,8 @@
 #include "console/shell_quote.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <string>
 #include <vector>
@@ -54,6 +56,44 @@ TEST(ShellQuoted, QuotesAndEscapesAsGnuTools) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(shellQuoted(c.text), c.expected);
   }
+}
+
+// A character stays as it is exactly where the C library's UTF-8 locale
+// calls it printable, over the first two planes (every script, the
+// emoji): the reference the quoting follows, asked independently here.
+TEST(ShellQuoted, KeepsWhatTheCLibraryCallsPrintable) {
+  const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  ASSERT_NE(utf8, static_cast<locale_t>(0)) << "no C.UTF-8 locale";
+  const auto encoded = [](char32_t c) {
+    std::string bytes;
+    if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (c >> 12));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | (c >> 18));
+      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+    return bytes;
+  };
+  int differ = 0;
+  for (char32_t c = 0x80; c < 0x20000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      continue;  // surrogates are no characters
+    }
+    const std::string text = encoded(c);
+    const bool kept = shellQuoted(text) == "'" + text + "'";
+    const bool printable = ::iswprint_l(static_cast<wint_t>(c), utf8) != 0;
+    if (kept != printable && ++differ <= 5) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c)
+                    << (kept ? " kept" : " escaped");
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  ::freelocale(utf8);
 }
 
 // Whatever the bytes, the message gets none that a terminal acts on: no
