@@ -43,8 +43,6 @@
 
 #include "cli/command_line.h"
 #include "cli/posix_read_file.h"
-#include "cli/posix_working_directory.h"
-#include "cli/posix_write_all.h"
 #include "console/answering_keyboard.h"
 #include "console/console.h"
 #include "console/shell_quote.h"
@@ -53,6 +51,8 @@
 #include "history/history_keeper.h"
 #include "history/posix_board_path.h"
 #include "history/sqlite_history_file.h"
+#include "posix/posix_working_directory.h"
+#include "posix/posix_write_all.h"
 #include "printer/posix_lpt1_printer.h"
 #include "records/posix_users_file.h"
 #include "run/preset_answers.h"

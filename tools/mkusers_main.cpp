@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/posix_working_directory.h"
-#include "cli/posix_write_all.h"
 #include "console/shell_quote.h"
 #include "mkusers_options.h"
+#include "posix/posix_working_directory.h"
+#include "posix/posix_write_all.h"
 #include "users_maker.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "console/posix_ending_signals.h"
 #include "console/shell_quote.h"
+#include "posix/posix_ending_signals.h"
 
 namespace quotaman {
 

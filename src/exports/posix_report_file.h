@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/posix_board_files.h"
 #include "exports/report_files.h"
+#include "posix/posix_board_files.h"
 
 namespace quotaman {
 

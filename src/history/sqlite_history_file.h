@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "console/posix_board_files.h"
 #include "exports/report_files.h"
 #include "history/listing_history.h"
+#include "posix/posix_board_files.h"
 
 namespace quotaman {
 

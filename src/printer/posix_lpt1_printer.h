@@ -3,7 +3,7 @@
 // (a symlink) or at a named pipe that a spooler reads; left alone it is a
 // plain file that collects the report. Adapter of PrinterPort: POSIX open,
 // fstat and write on that file, poll through DescriptorWait
-// (console/posix_descriptor_wait.h) while it is busy, ioctl(FIONREAD) on a pipe,
+// (posix/posix_descriptor_wait.h) while it is busy, ioctl(FIONREAD) on a pipe,
 // ioctl(TIOCGDEV) on a terminal, and readlink of /proc/self/fd, lstat and
 // unlink to take back an empty file it made where it must not write.
 #pragma once
@@ -19,7 +19,7 @@
 #include <string>
 
 #include "console/devices.h"
-#include "console/posix_descriptor_wait.h"
+#include "posix/posix_descriptor_wait.h"
 
 namespace quotaman {
 

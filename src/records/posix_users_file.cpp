@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/posix_board_files.h"
+#include "posix/posix_board_files.h"
 
 namespace quotaman {
 

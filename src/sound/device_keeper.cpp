@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "console/posix_ending_signals.h"
+#include "posix/posix_ending_signals.h"
 #include "sound/speaker_feed.h"
 
 namespace quotaman {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix_board_files.h"
+#include "posix/posix_board_files.h"
 
 namespace quotaman {
 

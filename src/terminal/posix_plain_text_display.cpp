@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <new>
 
-#include "console/posix_descriptor_wait.h"
+#include "posix/posix_descriptor_wait.h"
 
 namespace quotaman {
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-#include "console/posix_descriptor_wait.h"
+#include "posix/posix_descriptor_wait.h"
 
 namespace quotaman {
 

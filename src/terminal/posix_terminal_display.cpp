@@ -7,8 +7,8 @@
 #include <chrono>
 #include <utility>
 
-#include "console/posix_descriptor_wait.h"
-#include "terminal/posix_steady_clock.h"
+#include "posix/posix_descriptor_wait.h"
+#include "posix/posix_steady_clock.h"
 
 namespace quotaman {
 

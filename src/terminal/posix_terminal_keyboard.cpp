@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/posix_descriptor_wait.h"
-#include "terminal/posix_steady_clock.h"
+#include "posix/posix_descriptor_wait.h"
+#include "posix/posix_steady_clock.h"
 
 namespace quotaman {
 

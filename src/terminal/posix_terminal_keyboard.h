@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "console/devices.h"
-#include "console/posix_descriptor_wait.h"
+#include "posix/posix_descriptor_wait.h"
 #include "terminal/key_decoder.h"
 #include "terminal/posix_signal_notes.h"
 #include "terminal/posix_terminal_mode.h"

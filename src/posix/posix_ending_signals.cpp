@@ -1,4 +1,4 @@
-#include "console/posix_ending_signals.h"
+#include "posix/posix_ending_signals.h"
 
 #include <pthread.h>
 

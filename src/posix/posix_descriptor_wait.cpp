@@ -1,4 +1,4 @@
-#include "console/posix_descriptor_wait.h"
+#include "posix/posix_descriptor_wait.h"
 
 #include <algorithm>
 #include <cassert>

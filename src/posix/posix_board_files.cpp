@@ -1,4 +1,4 @@
-#include "console/posix_board_files.h"
+#include "posix/posix_board_files.h"
 
 #include <cstddef>
 

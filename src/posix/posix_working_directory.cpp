@@ -1,4 +1,4 @@
-#include "cli/posix_working_directory.h"
+#include "posix/posix_working_directory.h"
 
 #include <unistd.h>
 

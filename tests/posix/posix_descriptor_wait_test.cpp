@@ -3,7 +3,7 @@
 // it, and a signal that interrupts it ends nothing by itself. Whatever must
 // happen during a wait is done by a thread a few milliseconds in; every
 // wait has a deadline, so a fault fails a test instead of hanging it.
-#include "console/posix_descriptor_wait.h"
+#include "posix/posix_descriptor_wait.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cli/posix_write_all.h"
+#include "posix/posix_write_all.h"
 
 #include <unistd.h>
 
