@@ -5,9 +5,11 @@
 // with "-", the list is read from standard input. PATH defaults to USERS in
 // the current directory, and "-" is standard output. An existing file is
 // replaced only with --force: the tool must not wipe a board's real USERS by
-// accident. --text writes the caller list instead of the records, which
-// shows what a random board holds.
-#include <fcntl.h>
+// accident. The file is written as the report's files are, whole or not at
+// all, an old file's permissions and owner kept and a link followed to the
+// file it leads to; a PATH that is no regular file is never replaced.
+// --text writes the caller list instead of the records, which shows what a
+// random board holds.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 
 #include "console/shell_quote.h"
 #include "mkusers_options.h"
+#include "posix/posix_atomic_file.h"
 #include "posix/posix_working_directory.h"
 #include "posix/posix_write_all.h"
 #include "users_maker.h"
@@ -51,8 +54,8 @@ int toStandardOutput(const std::string& bytes) {
   return 1;
 }
 
-// Writes into a temporary file beside the target and renames it into
-// place, so that a failure never leaves half a USERS behind.
+// Writes the file whole or not at all (posix_atomic_file.h), so that a
+// failure never leaves half a USERS behind.
 int writeOutput(const quotaman::mkusers::Options& options, const std::string& bytes) {
   if (options.outputPath == "-") {
     return toStandardOutput(bytes);
@@ -63,35 +66,20 @@ int writeOutput(const quotaman::mkusers::Options& options, const std::string& by
               << " exists; use --force to replace it\n";
     return 1;
   }
-  std::string temporary = options.outputPath + ".mkusers-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    std::cerr << "quotaman-mkusers: cannot write beside "
-              << quotaman::shellQuoted(options.outputPath) << ": " << std::strerror(errno) << "\n";
-    return 1;
+  quotaman::FileTarget target;
+  std::string why;
+  if (auto refusal = quotaman::fileTargetOf(options.outputPath, target)) {
+    why = *refusal;
+  } else if (const int error =
+                 quotaman::replaceFile(target, [&bytes](const auto& sink) { return sink(bytes); });
+             error != 0) {
+    why = std::strerror(error);
+  } else {
+    return 0;
   }
-  temporary = name.data();
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && quotaman::writeAll(fd, bytes);
-  int reason = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), options.outputPath.c_str()) != 0) {
-    ok = false;
-    reason = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    std::cerr << "quotaman-mkusers: cannot write " << quotaman::shellQuoted(options.outputPath)
-              << ": " << std::strerror(reason) << "\n";
-    return 1;
-  }
-  return 0;
+  std::cerr << "quotaman-mkusers: cannot write " << quotaman::shellQuoted(options.outputPath)
+            << ": " << why << "\n";
+  return 1;
 }
 
 }  // namespace

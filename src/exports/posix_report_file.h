@@ -1,19 +1,10 @@
 // A file of the report written beside it (a bulletin, a CSV or JSON file):
 // checked before the run starts, written once the scan has ended, a piece
-// at a time as its bytes are made.
-// Operating-system adapter: POSIX lstat, stat, fstat, realpath, access,
-// pathconf, open (O_TMPFILE where the file system has it), fchmod, fchown,
-// write, fsync, linkat, rename, unlink and pthread_sigmask; Linux
-// getrandom.
-//
-// The file is written beside FILE, without a name where the file system
-// has such files, and renamed over FILE when every byte is on disk, so a
-// caller or a script reading FILE sees the old file or the new one, never
-// half of one, and a run that fails or is cut short, by a signal too,
-// leaves the old file as it was and nothing beside it. The new
-// file keeps the old one's permissions and, where it may, its owner; a new
-// one gets 0666 less the umask. FILE that is a link is followed: the file
-// it leads to is replaced and the link stays.
+// at a time as its bytes are made, whole or not at all as
+// posix_atomic_file.h writes a file (its old permissions and owner kept, a
+// link followed, nothing left beside it by a failure or a signal).
+// Operating-system adapter: POSIX lstat, stat, fstat, realpath and access;
+// the writing through posix_atomic_file.
 //
 // FILE is never the board's USERS, nor the printer's LPT1, by any link,
 // hard link or case of the name, nor named USERS or LPT1 in any directory
@@ -32,6 +23,7 @@
 #include <vector>
 
 #include "exports/report_files.h"
+#include "posix/posix_atomic_file.h"
 #include "posix/posix_board_files.h"
 
 namespace quotaman {
@@ -49,12 +41,6 @@ std::optional<std::string> reportFileRefusal(const std::string& path,
 // its name there, so that two names of one file give the same path. For a
 // FILE that reportFileRefusal takes.
 std::string reportFileTarget(const std::string& path);
-
-// How the new file is made beside FILE before it is renamed over it:
-// without a name where the file system has such files (nothing is left
-// even by SIGKILL), else, and when asked, under its temporary name with
-// the signals that end the program held back until it is in place or gone.
-enum class TemporaryFile { Unnamed, Named };
 
 // Writes `bytes` as FILE, checked again first. Nothing when it is in place,
 // else why not, as the system said it ("No space left on device"); the old
