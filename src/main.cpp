@@ -297,14 +297,14 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
             programLine("no USERS in " + quotaman::shellQuoted(quotaman::boardDirectoryPath()) +
                         " (--read-only creates none)")};
   }
-  const quotaman::ReportFileChecks fileChecks{
+  const quotaman::BoardFiles boardFiles{
       [&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); }};
   if (const auto refusal =
-          quotaman::reportFilesRefusal(files, fileChecks, standardOutputIsTerminal)) {
+          quotaman::reportFilesRefusal(files, boardFiles, standardOutputIsTerminal)) {
     return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
   }
   if (request.history) {
-    if (const auto refusal = quotaman::historyFileRefusal(*request.history, fileChecks, files)) {
+    if (const auto refusal = quotaman::historyFileRefusal(*request.history, boardFiles, files)) {
       return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
     }
     // SQLite is opened now, before the screen, or the run does not start.
@@ -319,7 +319,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // The report never goes into the board's own file, nor onto a terminal
   // of the run: over the screen, or, in a plain-text run, onto the
   // terminal the keys come from, where a caller's name could hold escapes.
-  printer.refuse({.isUsersFile = fileChecks.isUsersFile,
+  printer.refuse({.isUsersFile = boardFiles.isUsersFile,
                   .screenFd = STDOUT_FILENO,
                   .runTerminalFds = {STDIN_FILENO, STDERR_FILENO},
                   .controllingTerminal = true});
@@ -339,7 +339,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // file of the report and the history with its journal are still to be
   // opened, and one descriptor more is held for a moment now and then.
   quotaman::RunFiles runFiles{
-      fileChecks, 2 + 2 + static_cast<int>(files.size()) + (request.history ? 2 : 0) + 1, {}};
+      boardFiles, 2 + 2 + static_cast<int>(files.size()) + (request.history ? 2 : 0) + 1, {}};
   for (const quotaman::ReportFileRequest& file : files) {
     if (!file.toStandardOutput()) {
       runFiles.reportFiles.push_back(file.path);
@@ -376,7 +376,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // the program as the plain text in its place would: by SIGPIPE, once the
   // run is over, without a word.
   bool fileReaderGone = false;
-  const auto writeFile = [&fileChecks, &fileReaderGone, readerGoneEnds](
+  const auto writeFile = [&boardFiles, &fileReaderGone, readerGoneEnds](
                              const quotaman::ReportFileRequest& file,
                              const quotaman::FileBytes& bytes) -> std::optional<std::string> {
     if (file.toStandardOutput()) {
@@ -389,7 +389,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
       }
       return std::string(std::strerror(errno));
     }
-    return quotaman::writeReportFile(file.path, bytes, fileChecks);
+    return quotaman::writeReportFile(file.path, bytes, boardFiles);
   };
   quotaman::ReportFiles reportFiles(files, clock, writeFile, dress);
 

@@ -45,7 +45,7 @@ const char* runStreamOf(const struct stat& existing) {
   return nullptr;
 }
 
-std::optional<std::string> refusal(const std::string& path, const ReportFileChecks& checks,
+std::optional<std::string> refusal(const std::string& path, const BoardFiles& board,
                                    FileTarget& target) {
   if (auto why = fileTargetOf(path, target)) {
     return why;
@@ -65,11 +65,11 @@ std::optional<std::string> refusal(const std::string& path, const ReportFileChec
            " cannot be written: " + std::strerror(errno);
   }
   switch (boardFileAt(target.directory, target.name, target.existing ? &*target.existing : nullptr,
-                      checks)) {
+                      board)) {
     case BoardFile::Users:
       return "is the board's USERS file";
     case BoardFile::Printer:
-      return "is the printer's file " + checks.printerName;
+      return "is the printer's file " + board.printerName;
     case BoardFile::None:
       break;
   }
@@ -79,8 +79,8 @@ std::optional<std::string> refusal(const std::string& path, const ReportFileChec
     if (sameNameIgnoringCase(name, "USERS")) {
       return "is named as a board's USERS file";
     }
-    if (sameNameIgnoringCase(name, checks.printerName)) {
-      return "is named as a board's printer file " + checks.printerName;
+    if (sameNameIgnoringCase(name, board.printerName)) {
+      return "is named as a board's printer file " + board.printerName;
     }
   }
   if (target.existing) {
@@ -95,9 +95,9 @@ std::optional<std::string> refusal(const std::string& path, const ReportFileChec
 }  // namespace
 
 std::optional<std::string> reportFileRefusal(const std::string& path,
-                                             const ReportFileChecks& checks) {
+                                             const BoardFiles& board) {
   FileTarget target;
-  return refusal(path, checks, target);
+  return refusal(path, board, target);
 }
 
 std::string reportFileTarget(const std::string& path) {
@@ -114,17 +114,17 @@ std::string reportFileTarget(const std::string& path) {
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
-                                           const ReportFileChecks& checks,
+                                           const BoardFiles& board,
                                            TemporaryFile temporary) {
   return writeReportFile(
-      path, [bytes](const ByteSink& sink) { return sink(bytes); }, checks, temporary);
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, board, temporary);
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, const FileBytes& bytes,
-                                           const ReportFileChecks& checks,
+                                           const BoardFiles& board,
                                            TemporaryFile temporary) {
   FileTarget target;
-  if (auto why = refusal(path, checks, target)) {
+  if (auto why = refusal(path, board, target)) {
     return why;
   }
   if (const int error = replaceFile(target, bytes, temporary); error != 0) {
@@ -134,7 +134,7 @@ std::optional<std::string> writeReportFile(const std::string& path, const FileBy
 }
 
 std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileRequest>& files,
-                                              const ReportFileChecks& checks,
+                                              const BoardFiles& board,
                                               bool outputIsTerminal) {
   std::vector<std::string> targets;
   for (const ReportFileRequest& file : files) {
@@ -147,7 +147,7 @@ std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileReques
       }
       continue;
     }
-    if (const auto why = reportFileRefusal(file.path, checks)) {
+    if (const auto why = reportFileRefusal(file.path, board)) {
       return name + ": " + *why;
     }
     const std::string target = reportFileTarget(file.path);

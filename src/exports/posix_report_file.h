@@ -28,14 +28,11 @@
 
 namespace quotaman {
 
-// The board's USERS, its directory and the printer's file name in it.
-using ReportFileChecks = BoardFiles;
-
 // Why FILE cannot be written, in words that follow its name ("the directory
 // 'news' does not exist", "is the board's USERS file"), or nothing when it
 // can, as far as can be told before it is written.
 std::optional<std::string> reportFileRefusal(const std::string& path,
-                                             const ReportFileChecks& checks);
+                                             const BoardFiles& board);
 
 // The file FILE leads to, by the path of its directory without links and
 // its name there, so that two names of one file give the same path. For a
@@ -47,12 +44,12 @@ std::string reportFileTarget(const std::string& path);
 // FILE is then untouched and no temporary file is left, whatever ends the
 // program meanwhile.
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
-                                           const ReportFileChecks& checks,
+                                           const BoardFiles& board,
                                            TemporaryFile temporary = TemporaryFile::Unnamed);
 // The same with the bytes made as they are written (the made ones may be
 // asked for twice, should the file be made again under a name).
 std::optional<std::string> writeReportFile(const std::string& path, const FileBytes& bytes,
-                                           const ReportFileChecks& checks,
+                                           const BoardFiles& board,
                                            TemporaryFile temporary = TemporaryFile::Unnamed);
 
 // The files asked for, checked before the screen is touched: each one that
@@ -60,7 +57,7 @@ std::optional<std::string> writeReportFile(const std::string& path, const FileBy
 // it is no terminal (the screen would be drawn over it). One line for the
 // first that cannot be.
 std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileRequest>& files,
-                                              const ReportFileChecks& checks,
+                                              const BoardFiles& board,
                                               bool outputIsTerminal);
 
 }  // namespace quotaman

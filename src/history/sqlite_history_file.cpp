@@ -396,13 +396,13 @@ std::string historyFileName(const std::string& path) {
   return "history " + shellQuoted(path);
 }
 
-std::optional<std::string> historyFileRefusal(const std::string& path, const BoardFiles& checks,
+std::optional<std::string> historyFileRefusal(const std::string& path, const BoardFiles& board,
                                               const std::vector<ReportFileRequest>& files) {
   const std::string name = historyFileName(path);
   if (path == standardOutputName) {
     return name + ": the history is a file; standard output is for --csv and --json";
   }
-  if (const auto why = reportFileRefusal(path, checks)) {
+  if (const auto why = reportFileRefusal(path, board)) {
     return name + ": " + *why;
   }
   const std::string target = reportFileTarget(path);

@@ -77,7 +77,7 @@ std::string historyFileName(const std::string& path);
 // screen is touched as the report files are: a directory that does not
 // exist or cannot be written, not a regular file (a terminal, a directory),
 // the board's USERS or LPT1, or one of the report's files.
-std::optional<std::string> historyFileRefusal(const std::string& path, const BoardFiles& checks,
+std::optional<std::string> historyFileRefusal(const std::string& path, const BoardFiles& board,
                                               const std::vector<ReportFileRequest>& files);
 
 }  // namespace quotaman

@@ -151,7 +151,7 @@ bool isRunFile(const std::string& path, const RunFiles& files) {
                   })) {
     return true;
   }
-  return boardFileAt(directory, name, there ? &info : nullptr, files) != BoardFile::None;
+  return boardFileAt(directory, name, there ? &info : nullptr, files.board) != BoardFile::None;
 }
 
 }  // namespace quotaman

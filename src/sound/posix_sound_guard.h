@@ -22,11 +22,12 @@
 
 namespace quotaman {
 
-// The board's USERS, its directory and the printer's file name in it, and
-// the descriptors the run opens later: USERS, LPT1, each file of the
-// report, and one held for a moment (a directory listed, the time zone
-// read), and the terminal session's pipe for the signal notes.
-struct RunFiles : BoardFiles {
+// The board's own files, and the descriptors the run opens later: USERS,
+// LPT1, each file of the report, and one held for a moment (a directory
+// listed, the time zone read), and the terminal session's pipe for the
+// signal notes.
+struct RunFiles {
+  BoardFiles board;
   int descriptorsStillNeeded = 0;
   // The paths of the report's files the run writes (standard output is a
   // stream of the run already).

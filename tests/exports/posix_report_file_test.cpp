@@ -27,7 +27,7 @@ namespace {
 struct Board {
   TempDir dir;
   PosixUsersFile users{dir.path()};
-  ReportFileChecks checks{
+  BoardFiles files{
       [this](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); }, dir.path(),
       "LPT1"};
   Board() {
@@ -57,7 +57,7 @@ mode_t modeOf(const std::string& path) {
 TEST(PosixReportFile, WritesANewFileWithTheUsualRights) {
   Board board;
   const mode_t mask = ::umask(027);
-  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "the bulletin", board.checks), std::nullopt);
+  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "the bulletin", board.files), std::nullopt);
   ::umask(mask);
   EXPECT_EQ(readFile(board.dir.file("BLT1")), "the bulletin");
   EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0640U);
@@ -70,7 +70,7 @@ TEST(PosixReportFile, ReplacesTheOldFileKeepingItsRights) {
     Board board;
     writeFile(board.dir.file("BLT1"), "the old bulletin, longer than the new one");
     ::chmod(board.dir.file("BLT1").c_str(), 0604);
-    EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.checks, temporary),
+    EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.files, temporary),
               std::nullopt);
     EXPECT_EQ(readFile(board.dir.file("BLT1")), "new");
     EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0604U);
@@ -83,7 +83,7 @@ TEST(PosixReportFile, ALinkIsFollowedAndStays) {
   ::mkdir(board.dir.file("gen").c_str(), 0755);
   writeFile(board.dir.file("gen/BLT1"), "old");
   ASSERT_EQ(::symlink("gen/BLT1", board.dir.file("BLT1").c_str()), 0);
-  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.checks), std::nullopt);
+  EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.files), std::nullopt);
   struct stat link {};
   ASSERT_EQ(::lstat(board.dir.file("BLT1").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
@@ -162,10 +162,10 @@ TEST(PosixReportFile, Refusals) {
     Board board;
     c.setUp(board);
     const std::string path = board.dir.file(c.path);
-    const std::optional<std::string> refused = reportFileRefusal(path, board.checks);
+    const std::optional<std::string> refused = reportFileRefusal(path, board.files);
     ASSERT_TRUE(refused.has_value());
     EXPECT_TRUE(refused->starts_with(c.why)) << *refused;
-    EXPECT_EQ(writeReportFile(path, "bulletin", board.checks), refused) << "checked again";
+    EXPECT_EQ(writeReportFile(path, "bulletin", board.files), refused) << "checked again";
     EXPECT_EQ(readFile(board.dir.file("USERS")), std::string(400, 'U'));
     if (fileExists(board.dir.file("LPT1"))) {
       EXPECT_EQ(readFile(board.dir.file("LPT1")), "printed");
@@ -189,15 +189,15 @@ TEST(PosixReportFile, RefusesAFileOfTheRunsStreams) {
   for (const std::string& path : {board.dir.file("keys.txt"), std::string("/dev/stdin"),
                                   std::string("/dev/fd/0"), std::string("/proc/self/fd/0")}) {
     SCOPED_TRACE(path);
-    const std::optional<std::string> refused = reportFileRefusal(path, board.checks);
+    const std::optional<std::string> refused = reportFileRefusal(path, board.files);
     EXPECT_EQ(refused,
               "is the run's standard input, which it would replace; give - for standard output");
-    EXPECT_EQ(writeReportFile(path, "csv", board.checks), refused) << "checked again";
+    EXPECT_EQ(writeReportFile(path, "csv", board.files), refused) << "checked again";
   }
   ::dup2(saved, STDIN_FILENO);
   ::close(saved);
   EXPECT_EQ(readFile(board.dir.file("keys.txt")), "N\n\n");
-  EXPECT_EQ(reportFileRefusal(board.dir.file("keys.txt"), board.checks), std::nullopt)
+  EXPECT_EQ(reportFileRefusal(board.dir.file("keys.txt"), board.files), std::nullopt)
       << "an ordinary file once no stream is open on it";
 }
 
@@ -209,15 +209,15 @@ TEST(PosixReportFile, NamesAsLongAsTheDirectoryTakes) {
   const long longest = ::pathconf(board.dir.path().c_str(), _PC_NAME_MAX);
   ASSERT_GT(longest, 8);
   const std::string longName(static_cast<std::size_t>(longest), 'B');
-  EXPECT_EQ(reportFileRefusal(board.dir.file(longName), board.checks), std::nullopt);
+  EXPECT_EQ(reportFileRefusal(board.dir.file(longName), board.files), std::nullopt);
   for (const TemporaryFile temporary : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
     SCOPED_TRACE(temporary == TemporaryFile::Unnamed ? "unnamed" : "named");
-    EXPECT_EQ(writeReportFile(board.dir.file(longName), "long", board.checks, temporary),
+    EXPECT_EQ(writeReportFile(board.dir.file(longName), "long", board.files, temporary),
               std::nullopt);
     EXPECT_EQ(readFile(board.dir.file(longName)), "long");
     EXPECT_EQ(board.names(), (std::vector<std::string>{longName, "LPT1", "USERS"}));
   }
-  EXPECT_EQ(reportFileRefusal(board.dir.file(longName + "B"), board.checks),
+  EXPECT_EQ(reportFileRefusal(board.dir.file(longName + "B"), board.files),
             std::string(std::strerror(ENAMETOOLONG)));
 }
 
@@ -239,7 +239,7 @@ TEST(PosixReportFile, ASignalDuringTheWriteLeavesNoTemporaryFile) {
       small.rlim_cur = 100;
       ::setrlimit(RLIMIT_FSIZE, &small);
       static_cast<void>(
-          writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.checks, temporary));
+          writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.files, temporary));
       ::_exit(0);
     }
     int status = 0;
@@ -266,7 +266,7 @@ TEST(PosixReportFile, AFailedWriteLeavesTheOldFile) {
   for (const TemporaryFile temporary : {TemporaryFile::Unnamed, TemporaryFile::Named}) {
     SCOPED_TRACE(temporary == TemporaryFile::Unnamed ? "unnamed" : "named");
     const std::optional<std::string> failure =
-        writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.checks, temporary);
+        writeReportFile(board.dir.file("BLT1"), std::string(1000, 'x'), board.files, temporary);
     EXPECT_EQ(failure, std::string(std::strerror(EFBIG)));
     EXPECT_EQ(readFile(board.dir.file("BLT1")), "the old bulletin");
     EXPECT_EQ(board.names(), before);
