@@ -13,8 +13,8 @@
 
 #include "cli/argument_scanner.h"
 #include "console/cp437.h"
-#include "exports/report_files.h"
 #include "records/caller_exemption.h"
+#include "report_files/report_files.h"
 #include "run/preset_answers.h"
 #include "sound/sound_mode.h"
 #include "terminal/terminal_frame.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/devices.h"
-#include "exports/report_files.h"
 #include "history/listing_history.h"
 #include "history/sqlite_history_file.h"
+#include "report_files/report_files.h"
 
 namespace quotaman {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "exports/json_listing.h"
 #include "records/record_scanner.h"
+#include "report_files/json_listing.h"
 
 namespace quotaman {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "exports/listing_marks.h"
 #include "records/user_record.h"
 #include "report/report_listing.h"
+#include "report_files/listing_marks.h"
 
 namespace quotaman {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "console/shell_quote.h"
-#include "exports/caller_name.h"
-#include "exports/posix_report_file.h"
+#include "report_files/caller_name.h"
+#include "report_files/posix_report_file.h"
 
 namespace quotaman {
 

@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "exports/report_files.h"
 #include "history/listing_history.h"
 #include "posix/posix_board_files.h"
+#include "report_files/report_files.h"
 
 namespace quotaman {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "exports/csv_listing.h"
-#include "exports/listing_samples.h"
+#include "report_files/csv_listing.h"
+#include "report_files/listing_samples.h"
 #include "support/fake_devices.h"
 
 namespace quotaman::testing {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "exports/csv_listing.h"
-#include "exports/json_listing.h"
 #include "records/caller_exemption.h"
 #include "report/report_listing.h"
+#include "report_files/csv_listing.h"
+#include "report_files/json_listing.h"
 #include "run/run_driver.h"
 #include "support/fake_devices.h"
 #include "support/fake_users_file.h"

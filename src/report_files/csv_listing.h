@@ -16,14 +16,14 @@
 #include <string>
 #include <string_view>
 
-#include "exports/byte_stream.h"
-#include "exports/listing_marks.h"
 #include "report/report_listing.h"
+#include "report_files/byte_stream.h"
+#include "report_files/listing_marks.h"
 
 namespace quotaman {
 
 std::string csvListing(const ReportListing& listing, const ListingMarks* marks = nullptr);
-// The same, row by row to a sink (exports/report_files.h); whether it took
+// The same, row by row to a sink (report_files/report_files.h); whether it took
 // everything.
 bool writeCsvListing(const ReportListing& listing, const ByteSink& sink,
                      const ListingMarks* marks = nullptr);

@@ -17,9 +17,9 @@
 #include <ctime>
 #include <string>
 
-#include "exports/byte_stream.h"
-#include "exports/listing_marks.h"
 #include "report/report_listing.h"
+#include "report_files/byte_stream.h"
+#include "report_files/listing_marks.h"
 
 namespace quotaman {
 

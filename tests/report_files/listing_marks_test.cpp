@@ -2,7 +2,7 @@
 // JSON's history fields and the callers who left, the bulletin's mark
 // column within 79 columns and its history lines, the quiet text's lines;
 // and each of them without marks exactly as before.
-#include "exports/listing_marks.h"
+#include "report_files/listing_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "exports/bulletin.h"
-#include "exports/csv_listing.h"
-#include "exports/json_listing.h"
-#include "exports/listing_samples.h"
+#include "report_files/bulletin.h"
+#include "report_files/csv_listing.h"
+#include "report_files/json_listing.h"
+#include "report_files/listing_samples.h"
 
 namespace quotaman::testing {
 namespace {

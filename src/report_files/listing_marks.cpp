@@ -1,8 +1,8 @@
-#include "exports/listing_marks.h"
+#include "report_files/listing_marks.h"
 
-#include "exports/bulletin.h"
-#include "exports/caller_name.h"
 #include "report/report_header.h"
+#include "report_files/bulletin.h"
+#include "report_files/caller_name.h"
 
 namespace quotaman {
 

@@ -1,7 +1,7 @@
 // The bulletin: its lines, each form's bytes, and what a caller's terminal
 // is never sent (a line it would wrap, a raw control byte, a form feed, a
 // clear, a colour left set).
-#include "exports/bulletin.h"
+#include "report_files/bulletin.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "exports/bulletin_page.h"
-#include "exports/listing_samples.h"
-#include "exports/report_files.h"
+#include "report_files/bulletin_page.h"
+#include "report_files/listing_samples.h"
+#include "report_files/report_files.h"
 
 namespace quotaman::testing {
 namespace {

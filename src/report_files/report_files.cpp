@@ -1,11 +1,11 @@
-#include "exports/report_files.h"
+#include "report_files/report_files.h"
 
 #include <utility>
 
 #include "console/shell_quote.h"
-#include "exports/bulletin_page.h"
-#include "exports/csv_listing.h"
-#include "exports/json_listing.h"
+#include "report_files/bulletin_page.h"
+#include "report_files/csv_listing.h"
+#include "report_files/json_listing.h"
 
 namespace quotaman {
 

@@ -1,10 +1,10 @@
-#include "exports/bulletin_page.h"
+#include "report_files/bulletin_page.h"
 
 #include <array>
 
 #include "console/cp437.h"
 #include "console/pc_screen.h"
-#include "exports/byte_stream.h"
+#include "report_files/byte_stream.h"
 
 namespace quotaman {
 

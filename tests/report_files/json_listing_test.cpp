@@ -1,6 +1,6 @@
 // The JSON of the report that ran: parsed back, it names the report, its
 // answers, its time with the local offset and its callers as printed.
-#include "exports/json_listing.h"
+#include "report_files/json_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exports/listing_samples.h"
+#include "report_files/listing_samples.h"
 
 namespace quotaman::testing {
 namespace {

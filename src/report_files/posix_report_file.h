@@ -22,17 +22,16 @@
 #include <string_view>
 #include <vector>
 
-#include "exports/report_files.h"
 #include "posix/posix_atomic_file.h"
 #include "posix/posix_board_files.h"
+#include "report_files/report_files.h"
 
 namespace quotaman {
 
 // Why FILE cannot be written, in words that follow its name ("the directory
 // 'news' does not exist", "is the board's USERS file"), or nothing when it
 // can, as far as can be told before it is written.
-std::optional<std::string> reportFileRefusal(const std::string& path,
-                                             const BoardFiles& board);
+std::optional<std::string> reportFileRefusal(const std::string& path, const BoardFiles& board);
 
 // The file FILE leads to, by the path of its directory without links and
 // its name there, so that two names of one file give the same path. For a
@@ -57,7 +56,6 @@ std::optional<std::string> writeReportFile(const std::string& path, const FileBy
 // it is no terminal (the screen would be drawn over it). One line for the
 // first that cannot be.
 std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileRequest>& files,
-                                              const BoardFiles& board,
-                                              bool outputIsTerminal);
+                                              const BoardFiles& board, bool outputIsTerminal);
 
 }  // namespace quotaman

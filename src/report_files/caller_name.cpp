@@ -1,4 +1,4 @@
-#include "exports/caller_name.h"
+#include "report_files/caller_name.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-#include "exports/bulletin.h"
+#include "report_files/bulletin.h"
 
 #include <algorithm>
 
 #include "console/clock_text.h"
 #include "console/number_form.h"
 #include "console/pc_screen.h"
-#include "exports/caller_name.h"
 #include "report/report_header.h"
 #include "report/report_trailer.h"
+#include "report_files/caller_name.h"
 
 namespace quotaman {
 

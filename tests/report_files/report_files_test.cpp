@@ -1,7 +1,7 @@
 // The files of a run, made when the scan ends: each in its own form, all
 // dated by the clock, a failing one said in its own line without keeping
 // the others from being written.
-#include "exports/report_files.h"
+#include "report_files/report_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "exports/bulletin_page.h"
-#include "exports/csv_listing.h"
-#include "exports/json_listing.h"
-#include "exports/listing_samples.h"
+#include "report_files/bulletin_page.h"
+#include "report_files/csv_listing.h"
+#include "report_files/json_listing.h"
+#include "report_files/listing_samples.h"
 #include "support/fake_devices.h"
 
 namespace quotaman::testing {

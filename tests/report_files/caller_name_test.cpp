@@ -1,6 +1,6 @@
 // A caller's name outside the report: in UTF-8 for scripts, and in the PC's
 // character set with drawn look-alikes of the control bytes for callers.
-#include "exports/caller_name.h"
+#include "report_files/caller_name.h"
 
 #include <gtest/gtest.h>
 

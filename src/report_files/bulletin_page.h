@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exports/bulletin.h"
+#include "report_files/bulletin.h"
 
 namespace quotaman {
 

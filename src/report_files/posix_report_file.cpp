@@ -1,4 +1,4 @@
-#include "exports/posix_report_file.h"
+#include "report_files/posix_report_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,8 +94,7 @@ std::optional<std::string> refusal(const std::string& path, const BoardFiles& bo
 
 }  // namespace
 
-std::optional<std::string> reportFileRefusal(const std::string& path,
-                                             const BoardFiles& board) {
+std::optional<std::string> reportFileRefusal(const std::string& path, const BoardFiles& board) {
   FileTarget target;
   return refusal(path, board, target);
 }
@@ -114,15 +113,13 @@ std::string reportFileTarget(const std::string& path) {
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, std::string_view bytes,
-                                           const BoardFiles& board,
-                                           TemporaryFile temporary) {
+                                           const BoardFiles& board, TemporaryFile temporary) {
   return writeReportFile(
       path, [bytes](const ByteSink& sink) { return sink(bytes); }, board, temporary);
 }
 
 std::optional<std::string> writeReportFile(const std::string& path, const FileBytes& bytes,
-                                           const BoardFiles& board,
-                                           TemporaryFile temporary) {
+                                           const BoardFiles& board, TemporaryFile temporary) {
   FileTarget target;
   if (auto why = refusal(path, board, target)) {
     return why;
@@ -134,8 +131,7 @@ std::optional<std::string> writeReportFile(const std::string& path, const FileBy
 }
 
 std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileRequest>& files,
-                                              const BoardFiles& board,
-                                              bool outputIsTerminal) {
+                                              const BoardFiles& board, bool outputIsTerminal) {
   std::vector<std::string> targets;
   for (const ReportFileRequest& file : files) {
     const std::string name = reportFileName(file);

@@ -1,8 +1,8 @@
-#include "exports/csv_listing.h"
+#include "report_files/csv_listing.h"
 
 #include "console/number_form.h"
-#include "exports/byte_stream.h"
-#include "exports/caller_name.h"
+#include "report_files/byte_stream.h"
+#include "report_files/caller_name.h"
 
 namespace quotaman {
 

@@ -1,7 +1,7 @@
 // The report's files on disk: written whole through a temporary name and
 // renamed into place, the old file kept when anything fails, and never the
 // board's USERS, the printer's LPT1 or anything but a regular file.
-#include "exports/posix_report_file.h"
+#include "report_files/posix_report_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,9 +27,8 @@ namespace {
 struct Board {
   TempDir dir;
   PosixUsersFile users{dir.path()};
-  BoardFiles files{
-      [this](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); }, dir.path(),
-      "LPT1"};
+  BoardFiles files{[this](dev_t device, ino_t inode) { return users.isUsersFile(device, inode); },
+                   dir.path(), "LPT1"};
   Board() {
     writeFile(dir.file("USERS"), std::string(400, 'U'));
     writeFile(dir.file("LPT1"), "printed");
@@ -70,8 +69,7 @@ TEST(PosixReportFile, ReplacesTheOldFileKeepingItsRights) {
     Board board;
     writeFile(board.dir.file("BLT1"), "the old bulletin, longer than the new one");
     ::chmod(board.dir.file("BLT1").c_str(), 0604);
-    EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.files, temporary),
-              std::nullopt);
+    EXPECT_EQ(writeReportFile(board.dir.file("BLT1"), "new", board.files, temporary), std::nullopt);
     EXPECT_EQ(readFile(board.dir.file("BLT1")), "new");
     EXPECT_EQ(modeOf(board.dir.file("BLT1")), 0604U);
     EXPECT_EQ(board.names(), (std::vector<std::string>{"BLT1", "LPT1", "USERS"}));

@@ -1,10 +1,10 @@
-#include "exports/json_listing.h"
+#include "report_files/json_listing.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "console/clock_text.h"
-#include "exports/caller_name.h"
+#include "report_files/caller_name.h"
 
 namespace quotaman {
 

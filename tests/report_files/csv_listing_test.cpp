@@ -1,14 +1,14 @@
 // The CSV of the selected callers: RFC 4180 fields, the header row, one row
 // per caller in the report's order, and a reader that gets back exactly
 // what the report printed.
-#include "exports/csv_listing.h"
+#include "report_files/csv_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "exports/listing_samples.h"
+#include "report_files/listing_samples.h"
 
 namespace quotaman::testing {
 namespace {

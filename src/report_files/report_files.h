@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "console/devices.h"
-#include "exports/bulletin.h"
-#include "exports/byte_stream.h"
-#include "exports/listing_marks.h"
 #include "report/report_listing.h"
+#include "report_files/bulletin.h"
+#include "report_files/byte_stream.h"
+#include "report_files/listing_marks.h"
 
 namespace quotaman {
 
