@@ -329,12 +329,16 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // otherwise.
   const auto tones =
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
-  const quotaman::SoundMode soundMode = quotaman::soundModeFor(
-      request.sound, quotaman::isRemoteSession([](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value == nullptr ? "" : value);
-      }),
-      outputIsTerminal ? quotaman::ScreenKind::Terminal : quotaman::ScreenKind::NoTerminal);
+  const quotaman::ScreenOutput screenOutput = outputIsTerminal ? quotaman::ScreenOutput::Terminal
+                                              : outputCarriesAFile
+                                                  ? quotaman::ScreenOutput::Hidden
+                                                  : quotaman::ScreenOutput::PlainText;
+  const quotaman::SoundMode soundMode =
+      quotaman::soundModeFor(request.sound, quotaman::isRemoteSession([](const char* name) {
+                               const char* value = std::getenv(name);
+                               return std::string(value == nullptr ? "" : value);
+                             }),
+                             screenOutput);
   // The terminal session's pipe for the signal notes, USERS, LPT1, each
   // file of the report and the history with its journal are still to be
   // opened, and one descriptor more is held for a moment now and then.
@@ -355,10 +359,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
                                                : nullptr;
   quotaman::SystemClock clock;
 
-  quotaman::TerminalSession session(outputIsTerminal     ? quotaman::ScreenOutput::Terminal
-                                    : outputCarriesAFile ? quotaman::ScreenOutput::Hidden
-                                                         : quotaman::ScreenOutput::PlainText,
-                                    screenSettings(request, outputIsTerminal));
+  quotaman::TerminalSession session(screenOutput, screenSettings(request, outputIsTerminal));
   quotaman::hookSound(*tones, soundMode, speaker.get(), [&session] { session.ringBell(); });
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });

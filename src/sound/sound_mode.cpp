@@ -10,16 +10,16 @@ bool isRemoteSession(const std::function<std::string(const char*)>& variable) {
   return !variable("SSH_CONNECTION").empty() || !variable("SSH_TTY").empty();
 }
 
-SoundMode soundModeFor(SoundChoice choice, bool remoteSession, ScreenKind screen) {
+SoundMode soundModeFor(SoundChoice choice, bool remoteSession, ScreenOutput screen) {
+  const bool onTerminal = screen == ScreenOutput::Terminal;
   if (choice == SoundChoice::Automatic) {
-    choice =
-        remoteSession || screen == ScreenKind::NoTerminal ? SoundChoice::Bell : SoundChoice::Device;
+    choice = remoteSession || !onTerminal ? SoundChoice::Bell : SoundChoice::Device;
   }
   switch (choice) {
     case SoundChoice::Device:
       return SoundMode::Device;
     case SoundChoice::Bell:
-      return screen == ScreenKind::Terminal ? SoundMode::Bell : SoundMode::Silent;
+      return onTerminal ? SoundMode::Bell : SoundMode::Silent;
     case SoundChoice::Automatic:
     case SoundChoice::Off:
       break;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/devices.h"
+#include "console/screen_output.h"
 #include "sound/clocked_tone_output.h"
 #include "sound/device_keeper.h"
 
@@ -31,16 +32,13 @@ enum class SoundChoice {
 // What the run does.
 enum class SoundMode { Device, Bell, Silent };
 
-// Whether the screen is drawn on a terminal; plain text and a hidden screen
-// have no bell to ring (a BEL in plain text would be a byte of the report).
-enum class ScreenKind { Terminal, NoTerminal };
-
 // Whether the session is reached from elsewhere, as far as the environment
 // tells: SSH sets SSH_CONNECTION and SSH_TTY. `variable` gives a variable's
 // value, empty when unset.
 bool isRemoteSession(const std::function<std::string(const char*)>& variable);
 
-SoundMode soundModeFor(SoundChoice choice, bool remoteSession, ScreenKind screen);
+// The bell only where the screen is drawn on a terminal.
+SoundMode soundModeFor(SoundChoice choice, bool remoteSession, ScreenOutput screen);
 
 // The tones' listeners hooked for the mode: the keeper told of every
 // hand-over and of the drain (device; none when no device could be kept),

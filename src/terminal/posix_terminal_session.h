@@ -15,6 +15,7 @@
 
 #include "console/devices.h"
 #include "console/pc_screen.h"
+#include "console/screen_output.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_signal_notes.h"
 #include "terminal/posix_terminal_display.h"
@@ -22,12 +23,6 @@
 #include "terminal/posix_terminal_mode.h"
 
 namespace quotaman {
-
-enum class ScreenOutput {
-  Terminal,   // the PC screen drawn on the terminal on standard output
-  PlainText,  // its lines written to standard output as they leave it
-  Hidden,     // not shown at all: standard output carries a file of the report
-};
 
 // How the screen is drawn, as the composition root chose it.
 struct SessionSettings {

@@ -23,23 +23,27 @@ TEST(SoundMode, FollowsTheChoiceAndTheSession) {
     const char* name;
     SoundChoice choice;
     bool remote;
-    ScreenKind screen;
+    ScreenOutput screen;
     SoundMode expected;
   };
   const Case cases[] = {
-      {"auto on a local terminal", SoundChoice::Automatic, false, ScreenKind::Terminal,
+      {"auto on a local terminal", SoundChoice::Automatic, false, ScreenOutput::Terminal,
        SoundMode::Device},
-      {"auto over SSH", SoundChoice::Automatic, true, ScreenKind::Terminal, SoundMode::Bell},
+      {"auto over SSH", SoundChoice::Automatic, true, ScreenOutput::Terminal, SoundMode::Bell},
       {"auto off a terminal: a bell with no terminal is silent", SoundChoice::Automatic, false,
-       ScreenKind::NoTerminal, SoundMode::Silent},
-      {"auto over SSH into a file", SoundChoice::Automatic, true, ScreenKind::NoTerminal,
+       ScreenOutput::PlainText, SoundMode::Silent},
+      {"auto over SSH into a file", SoundChoice::Automatic, true, ScreenOutput::PlainText,
        SoundMode::Silent},
-      {"device wherever asked", SoundChoice::Device, true, ScreenKind::NoTerminal,
+      {"device wherever asked", SoundChoice::Device, true, ScreenOutput::PlainText,
        SoundMode::Device},
-      {"bell on a terminal", SoundChoice::Bell, false, ScreenKind::Terminal, SoundMode::Bell},
-      {"bell never into plain text", SoundChoice::Bell, true, ScreenKind::NoTerminal,
+      {"bell on a terminal", SoundChoice::Bell, false, ScreenOutput::Terminal, SoundMode::Bell},
+      {"bell never into plain text", SoundChoice::Bell, true, ScreenOutput::PlainText,
        SoundMode::Silent},
-      {"off", SoundChoice::Off, false, ScreenKind::Terminal, SoundMode::Silent},
+      {"bell never on a hidden screen", SoundChoice::Bell, false, ScreenOutput::Hidden,
+       SoundMode::Silent},
+      {"auto with the screen hidden behind a file on standard output", SoundChoice::Automatic,
+       false, ScreenOutput::Hidden, SoundMode::Silent},
+      {"off", SoundChoice::Off, false, ScreenOutput::Terminal, SoundMode::Silent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
