@@ -248,42 +248,27 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   return ending;
 }
 
-// How the screen is drawn: for the kind of terminal the command line names,
-// else the one TERM and the locale's character set say; with the glyphs'
-// width the command line names, else measured on a Unicode terminal that
-// is standard input too (where its answer comes), else one cell.
-quotaman::SessionSettings screenSettings(const quotaman::CommandLine::Request& request,
-                                         bool outputIsTerminal) {
-  const quotaman::TerminalEnvironment environment = quotaman::readTerminalEnvironment();
-  quotaman::SessionSettings settings;
-  settings.terminal = request.terminal.value_or(
-      quotaman::defaultTerminalKind(environment.term, environment.codeset));
-  settings.text = quotaman::plainTextCharsetFor(environment.codeset);
-  settings.plainTextRows =
-      request.quiet ? quotaman::TranscriptRows::ReportOnly : quotaman::TranscriptRows::Every;
-  settings.glyphs = request.glyphs;
-  if (!settings.glyphs &&
-      (settings.terminal != quotaman::TerminalKind::Unicode || !outputIsTerminal ||
-       !quotaman::isSameTerminal(STDIN_FILENO, STDOUT_FILENO))) {
-    settings.glyphs = quotaman::GlyphWidth::Unicode;
-  }
-  return settings;
-}
-
-// The screen on the terminal, or as plain text when standard output is no
-// terminal (with -q the report alone), or hidden when standard output
-// carries a file of the report; the answers given by the options typed at
-// their questions.
+// The run on the screen chooseScreen chooses, with the answers given by the
+// options typed at their questions.
 Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds,
                      const quotaman::CallerExemption* exemption,
                      const quotaman::BulletinDress& dress) {
   quotaman::PresetAnswers answers = request.answers;
   const std::vector<quotaman::ReportFileRequest>& files = request.files;
   const bool standardOutputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  // A terminal that moves no cursor (TERM=dumb) is written to as any other
-  // output that is no terminal: the screens as plain text, line by line.
-  const bool outputIsTerminal = standardOutputIsTerminal &&
-                                !quotaman::isDumbTerminal(quotaman::readTerminalEnvironment().term);
+  const quotaman::TerminalEnvironment environment = quotaman::readTerminalEnvironment();
+  const quotaman::ScreenChoice screen = quotaman::chooseScreen({
+      .terminal = request.terminal,
+      .glyphs = request.glyphs,
+      .quiet = request.quiet,
+      .outputIsTerminal = standardOutputIsTerminal,
+      .inputIsOutputsTerminal = quotaman::isSameTerminal(STDIN_FILENO, STDOUT_FILENO),
+      .outputCarriesAFile = std::any_of(files.begin(), files.end(),
+                                        [](const auto& file) { return file.toStandardOutput(); }),
+      .term = environment.term,
+      .codeset = environment.codeset,
+  });
+  const bool outputIsTerminal = screen.output == quotaman::ScreenOutput::Terminal;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
 
@@ -313,8 +298,6 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
               programLine(quotaman::historyFileName(*request.history) + ": " + *failure)};
     }
   }
-  const bool outputCarriesAFile = std::any_of(
-      files.begin(), files.end(), [](const auto& file) { return file.toStandardOutput(); });
   quotaman::Lpt1Printer printer;
   // The report never goes into the board's own file, nor onto a terminal
   // of the run: over the screen, or, in a plain-text run, onto the
@@ -329,16 +312,12 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // otherwise.
   const auto tones =
       std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
-  const quotaman::ScreenOutput screenOutput = outputIsTerminal ? quotaman::ScreenOutput::Terminal
-                                              : outputCarriesAFile
-                                                  ? quotaman::ScreenOutput::Hidden
-                                                  : quotaman::ScreenOutput::PlainText;
   const quotaman::SoundMode soundMode =
       quotaman::soundModeFor(request.sound, quotaman::isRemoteSession([](const char* name) {
                                const char* value = std::getenv(name);
                                return std::string(value == nullptr ? "" : value);
                              }),
-                             screenOutput);
+                             screen.output);
   // The terminal session's pipe for the signal notes, USERS, LPT1, each
   // file of the report and the history with its journal are still to be
   // opened, and one descriptor more is held for a moment now and then.
@@ -359,7 +338,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
                                                : nullptr;
   quotaman::SystemClock clock;
 
-  quotaman::TerminalSession session(screenOutput, screenSettings(request, outputIsTerminal));
+  quotaman::TerminalSession session(screen.output, screen.settings);
   quotaman::hookSound(*tones, soundMode, speaker.get(), [&session] { session.ringBell(); });
   quotaman::TerminalKeyboard& keys = session.keyboard();
   keys.setOnWake([&session] { session.refresh(); });
@@ -396,10 +375,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
 
   // The history is kept with the board's directory as it is named from the
   // root, which a run of the same board from anywhere names alike.
-  std::optional<quotaman::TextCharset> quietCharset;
-  if (request.quiet && !outputIsTerminal && !outputCarriesAFile) {
-    quietCharset = screenSettings(request, outputIsTerminal).text;
-  }
+  const std::optional<quotaman::TextCharset> quietCharset = screen.quietText;
   std::optional<quotaman::HistoryKeeper> history;
   if (request.history) {
     const std::string path = *request.history;

@@ -21,20 +21,9 @@
 #include "terminal/posix_terminal_display.h"
 #include "terminal/posix_terminal_keyboard.h"
 #include "terminal/posix_terminal_mode.h"
+#include "terminal/terminal_choice.h"
 
 namespace quotaman {
-
-// How the screen is drawn, as the composition root chose it.
-struct SessionSettings {
-  TerminalKind terminal = TerminalKind::Unicode;
-  // None: measured by asking the terminal (TerminalDisplay::measureGlyphWidth),
-  // which must then be standard input too, where its answer comes.
-  std::optional<GlyphWidth> glyphs = GlyphWidth::Unicode;
-  TextCharset text = TextCharset::Utf8;  // of the plain text
-  // Which rows the plain text holds (every one, or the report alone); the
-  // terminal shows every row whatever it says.
-  TranscriptRows plainTextRows = TranscriptRows::Every;
-};
 
 class TerminalSession {
  public:

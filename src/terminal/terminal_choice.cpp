@@ -47,4 +47,25 @@ TextCharset plainTextCharsetFor(std::string_view codeset) {
   return isCp437Charset(codeset) ? TextCharset::Cp437 : TextCharset::Utf8;
 }
 
+ScreenChoice chooseScreen(const ScreenFacts& facts) {
+  ScreenChoice choice;
+  const bool onTerminal = facts.outputIsTerminal && !isDumbTerminal(facts.term);
+  choice.output = onTerminal                 ? ScreenOutput::Terminal
+                  : facts.outputCarriesAFile ? ScreenOutput::Hidden
+                                             : ScreenOutput::PlainText;
+  SessionSettings& settings = choice.settings;
+  settings.terminal = facts.terminal.value_or(defaultTerminalKind(facts.term, facts.codeset));
+  settings.text = plainTextCharsetFor(facts.codeset);
+  settings.plainTextRows = facts.quiet ? TranscriptRows::ReportOnly : TranscriptRows::Every;
+  settings.glyphs = facts.glyphs;
+  if (!settings.glyphs && (settings.terminal != TerminalKind::Unicode || !onTerminal ||
+                           !facts.inputIsOutputsTerminal)) {
+    settings.glyphs = GlyphWidth::Unicode;
+  }
+  if (facts.quiet && choice.output == ScreenOutput::PlainText) {
+    choice.quietText = settings.text;
+  }
+  return choice;
+}
+
 }  // namespace quotaman

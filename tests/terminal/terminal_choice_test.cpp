@@ -1,5 +1,6 @@
 // The kind of terminal and the plain text's character set chosen from TERM
-// and the locale's character set.
+// and the locale's character set, and from those, the command line and the
+// standard streams where the screen goes and how it is drawn.
 #include "terminal/terminal_choice.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,116 @@ TEST(TerminalChoice, OnlyADumbTerminalTakesTextLineByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
     EXPECT_EQ(isDumbTerminal(c.term), c.dumb);
+  }
+}
+
+TEST(TerminalChoice, TheScreenGoesWhereStandardOutputCanShowIt) {
+  // A sysop at xterm in UTF-8, the keys typed on the screen's terminal.
+  constexpr ScreenFacts atXterm{.outputIsTerminal = true,
+                                .inputIsOutputsTerminal = true,
+                                .term = "xterm",
+                                .codeset = "UTF-8"};
+  const auto with = [&atXterm](auto change) {
+    ScreenFacts facts = atXterm;
+    change(facts);
+    return facts;
+  };
+  constexpr std::optional<GlyphWidth> measured;
+  struct Case {
+    const char* name;
+    ScreenFacts facts;
+    ScreenOutput output;
+    TerminalKind terminal;
+    std::optional<GlyphWidth> glyphs;
+    TextCharset text;
+    TranscriptRows rows;
+    std::optional<TextCharset> quietText;
+  };
+  const Case cases[] = {
+      {"a terminal that is the keys' too: the glyphs' width measured", atXterm,
+       ScreenOutput::Terminal, TerminalKind::Unicode, measured, TextCharset::Utf8,
+       TranscriptRows::Every, std::nullopt},
+      {"keys from elsewhere: no answer to wait for, one cell",
+       with([](ScreenFacts& f) { f.inputIsOutputsTerminal = false; }), ScreenOutput::Terminal,
+       TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8, TranscriptRows::Every,
+       std::nullopt},
+      {"--glyphs narrow is not measured",
+       with([](ScreenFacts& f) { f.glyphs = GlyphWidth::Narrow; }), ScreenOutput::Terminal,
+       TerminalKind::Unicode, GlyphWidth::Narrow, TextCharset::Utf8, TranscriptRows::Every,
+       std::nullopt},
+      {"a BBS terminal by its name draws bytes, not glyphs",
+       with([](ScreenFacts& f) { f.term = "syncterm"; }), ScreenOutput::Terminal,
+       TerminalKind::AnsiBbs, GlyphWidth::Unicode, TextCharset::Utf8, TranscriptRows::Every,
+       std::nullopt},
+      {"--terminal unicode over a BBS name is measured", with([](ScreenFacts& f) {
+         f.term = "syncterm";
+         f.terminal = TerminalKind::Unicode;
+       }),
+       ScreenOutput::Terminal, TerminalKind::Unicode, measured, TextCharset::Utf8,
+       TranscriptRows::Every, std::nullopt},
+      {"--terminal ansi-bbs on xterm",
+       with([](ScreenFacts& f) { f.terminal = TerminalKind::AnsiBbs; }), ScreenOutput::Terminal,
+       TerminalKind::AnsiBbs, GlyphWidth::Unicode, TextCharset::Utf8, TranscriptRows::Every,
+       std::nullopt},
+      {"a dumb terminal gets plain text", with([](ScreenFacts& f) { f.term = "dumb"; }),
+       ScreenOutput::PlainText, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::Every, std::nullopt},
+      {"DUMB in capitals too", with([](ScreenFacts& f) { f.term = "DUMB"; }),
+       ScreenOutput::PlainText, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::Every, std::nullopt},
+      {"-q on a terminal shows every row, and no quiet text",
+       with([](ScreenFacts& f) { f.quiet = true; }), ScreenOutput::Terminal, TerminalKind::Unicode,
+       measured, TextCharset::Utf8, TranscriptRows::ReportOnly, std::nullopt},
+      {"a pipe gets plain text", with([](ScreenFacts& f) {
+         f.outputIsTerminal = false;
+         f.inputIsOutputsTerminal = false;
+       }),
+       ScreenOutput::PlainText, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::Every, std::nullopt},
+      {"-q into a pipe: the report alone, in UTF-8", with([](ScreenFacts& f) {
+         f.quiet = true;
+         f.outputIsTerminal = false;
+         f.inputIsOutputsTerminal = false;
+       }),
+       ScreenOutput::PlainText, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::ReportOnly, TextCharset::Utf8},
+      {"-q into a pipe under a CP437 locale: the text in CP437", with([](ScreenFacts& f) {
+         f.quiet = true;
+         f.outputIsTerminal = false;
+         f.inputIsOutputsTerminal = false;
+         f.codeset = "IBM437";
+       }),
+       ScreenOutput::PlainText, TerminalKind::AnsiBbs, GlyphWidth::Unicode, TextCharset::Cp437,
+       TranscriptRows::ReportOnly, TextCharset::Cp437},
+      {"-q on a dumb terminal is quiet plain text", with([](ScreenFacts& f) {
+         f.quiet = true;
+         f.term = "dumb";
+       }),
+       ScreenOutput::PlainText, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::ReportOnly, TextCharset::Utf8},
+      {"a file of the report on standard output hides the screen", with([](ScreenFacts& f) {
+         f.outputIsTerminal = false;
+         f.outputCarriesAFile = true;
+       }),
+       ScreenOutput::Hidden, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::Every, std::nullopt},
+      {"-q with a file on standard output has no quiet text", with([](ScreenFacts& f) {
+         f.quiet = true;
+         f.outputIsTerminal = false;
+         f.outputCarriesAFile = true;
+       }),
+       ScreenOutput::Hidden, TerminalKind::Unicode, GlyphWidth::Unicode, TextCharset::Utf8,
+       TranscriptRows::ReportOnly, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenChoice choice = chooseScreen(c.facts);
+    EXPECT_EQ(choice.output, c.output);
+    EXPECT_EQ(choice.settings.terminal, c.terminal);
+    EXPECT_EQ(choice.settings.glyphs, c.glyphs);
+    EXPECT_EQ(choice.settings.text, c.text);
+    EXPECT_EQ(choice.settings.plainTextRows, c.rows);
+    EXPECT_EQ(choice.quietText, c.quietText);
   }
 }
 
