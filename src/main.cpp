@@ -57,6 +57,7 @@
 #include "report_files/report_files.h"
 #include "run/preset_answers.h"
 #include "run/run_driver.h"
+#include "run/run_ending.h"
 #include "sound/alsa_sound_device.h"
 #include "sound/clocked_tone_output.h"
 #include "sound/posix_sound_guard.h"
@@ -72,16 +73,12 @@
 
 namespace {
 
+using quotaman::cannotStart;
 using quotaman::exitFailed;
+using quotaman::outputFailed;
+using quotaman::programLine;
 
-// How the program ends: the exit status, and what standard error is told
-// (whole lines, each with its line end; nothing for most ends), or the
-// signal that ends the process instead.
-struct Ending {
-  int exitStatus = quotaman::exitCompleted;
-  std::string errorLines;
-  int endingSignal = 0;
-};
+using quotaman::Ending;
 
 // The one writer of standard error: the ending's lines, then the status.
 int end(const Ending& ending) {
@@ -113,67 +110,20 @@ bool pipeSignalEnds() {
          sigismember(&blocked, SIGPIPE) == 0;
 }
 
-std::string programLine(std::string_view text) {
-  return "quotaman: " + std::string(text) + "\n";
-}
-
-// What the program needs to start and could not have (a descriptor, memory),
-// said in one line; the terminal is left as it was.
-Ending cannotStart(std::string_view reason) {
-  return {exitFailed, programLine("cannot start: " + std::string(reason))};
-}
-
-// A standard output that fails, said in one line: the program's text,
-// screen or usage, has nowhere to go, and the run is a failed one.
-std::string outputFailure(int errorNumber) {
-  return programLine("standard output: " + std::string(std::strerror(errorNumber)));
-}
-// Keys that cannot be read at all, said in one line; the run is a failed
-// one.
-std::string inputFailure(int errorNumber) {
-  return programLine("standard input: " + std::string(std::strerror(errorNumber)));
-}
-
-Ending outputFailed(int errorNumber) {
-  return {exitFailed, outputFailure(errorNumber)};
-}
-
-// The history's lines of the quiet plain text in its character set, as the
-// screen's rows are written: each byte as the screen shows it.
-std::string quietText(const std::vector<std::string>& lines, quotaman::TextCharset charset) {
-  std::string text;
-  for (const std::string& line : lines) {
-    for (const char c : line) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      text += charset == quotaman::TextCharset::Utf8 ? quotaman::cp437Glyph(byte)
-                                                     : quotaman::cp437TerminalGlyph(byte);
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 // The usage or the version, all of it, or the failure.
 Ending show(const std::string& text) {
   return quotaman::writeAll(STDOUT_FILENO, text) ? Ending{} : outputFailed(errno);
 }
 
-// The run on the console until it ends, and the terminal put back. An
-// error ending shows on the screen as it is; a run nobody watches (cron,
-// standard error into a log) also gets its cause in one line. Text that
-// could not be written is a failed run whatever the run did.
-//
-// With a history, the quiet plain text (quietCharset) gets the history's
-// lines after its count line, and a run that could not be kept fails too.
-Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
-                      quotaman::TerminalSession& session, quotaman::ReportFiles* files,
-                      quotaman::HistoryKeeper* history,
-                      std::optional<quotaman::TextCharset> quietCharset, bool readerGoneEnds,
-                      const quotaman::CallerExemption* exemption) {
-  Ending ending{exitFailed, {}};
-  std::string failure;
-  std::string inputEndedAt;
-  int inputErrno = 0;  // the keys could not be read
+// The run on the console until it ends, the terminal put back, and what
+// it met: with a history, the quiet plain text (quietCharset) gets the
+// history's lines after its count line.
+quotaman::RunOutcome runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& usersFile,
+                                    quotaman::TerminalSession& session,
+                                    quotaman::ReportFiles* files, quotaman::HistoryKeeper* history,
+                                    std::optional<quotaman::TextCharset> quietCharset,
+                                    const quotaman::CallerExemption* exemption) {
+  quotaman::RunOutcome outcome;
   quotaman::ReportListener* listener = history;
   if (listener == nullptr) {
     listener = files;
@@ -182,70 +132,37 @@ Ending runUntilItEnds(quotaman::Console& console, quotaman::UsersFilePort& users
   try {
     driver.run();
   } catch (const quotaman::ProgramEnd& programEnd) {
-    ending.exitStatus = programEnd.exitStatus;
-    failure = programEnd.failure;
-    inputEndedAt = programEnd.inputEndedAt;
+    outcome.programEnd = programEnd;
   } catch (const quotaman::TextOutputFailure&) {
-    // The display keeps the failure; it is said below.
+    // The display keeps the failure.
   } catch (const quotaman::KeyInputFailure& keys) {
-    inputErrno = keys.errorNumber;
+    outcome.keysErrno = keys.errorNumber;
   } catch (const std::bad_alloc&) {
-    session.end(console.screen());
-    return {exitFailed, "\n" + programLine(std::strerror(ENOMEM))};
+    outcome.fault = std::strerror(ENOMEM);
   } catch (const std::exception& unexpected) {
-    session.end(console.screen());
-    return {exitFailed, "\n" + programLine(unexpected.what())};
+    outcome.fault = unexpected.what();
   }
   session.end(console.screen());
-  const int textErrno = session.textFailureErrno();
-  if (textErrno == EPIPE && readerGoneEnds) {
-    // The reader took what it wanted (| head): no failure to tell, and the
-    // program ends as cat would, by the signal.
-    return {exitFailed, {}, SIGPIPE};
+  if (outcome.fault) {
+    return outcome;
   }
+  outcome.textErrno = session.textFailureErrno();
   // Only a report on the screen has its quiet text, which the history's
   // lines follow; a printer's run with -q still writes nothing.
-  const bool screenReport = driver.settings().outputMode.screenInUse();
-  if (textErrno == 0 && history != nullptr && history->marks() && quietCharset && screenReport &&
-      !quotaman::writeAll(STDOUT_FILENO, quietText(history->quietLines(), *quietCharset))) {
-    if (errno == EPIPE && readerGoneEnds) {
-      return {exitFailed, {}, SIGPIPE};
-    }
-    ending = {exitFailed, outputFailure(errno)};
-    inputEndedAt.clear();
-  } else if (textErrno != 0) {
-    ending = {exitFailed, outputFailure(textErrno)};
-    inputEndedAt.clear();  // the output's failure is the one to tell
+  if (outcome.textErrno == 0 && history != nullptr && history->marks() && quietCharset &&
+      driver.settings().outputMode.screenInUse() &&
+      !quotaman::writeAll(STDOUT_FILENO,
+                          quotaman::plainTextLines(history->quietLines(), *quietCharset))) {
+    outcome.quietLinesErrno = errno;
   }
-  if (inputErrno != 0) {
-    ending.exitStatus = exitFailed;
-    ending.errorLines += inputFailure(inputErrno);
+  outcome.standardErrorOnScreen = quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO);
+  if (files != nullptr) {
+    outcome.fileFailures = files->failures();
   }
-  if (!failure.empty() && !quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
-    ending.errorLines += programLine(failure);
+  if (history != nullptr) {
+    outcome.historyFailure = history->failure();
   }
-  // A file of the report that could not be written is no part of the
-  // screen or the paper, which the run finished as always; it fails the run.
-  if (files != nullptr && !files->failures().empty()) {
-    ending.exitStatus = exitFailed;
-    for (const std::string& line : files->failures()) {
-      ending.errorLines += programLine(line);
-    }
-  }
-  if (history != nullptr && history->failure()) {
-    ending.exitStatus = exitFailed;
-    ending.errorLines += programLine(*history->failure());
-  }
-  // Said wherever standard error is, as no screen says why the run stopped;
-  // on the screen's own terminal on a line of its own, below the prompt.
-  if (!inputEndedAt.empty()) {
-    if (quotaman::isSameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
-      ending.errorLines += "\n";
-    }
-    ending.errorLines +=
-        programLine("the input ended at \"" + inputEndedAt + "\"; the report is not complete");
-  }
-  return ending;
+  return outcome;
 }
 
 // The run on the screen chooseScreen chooses, with the answers given by the
@@ -395,14 +312,13 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
         quietCharset ? quotaman::HistoryKeeper::QuietText::Wanted
                      : quotaman::HistoryKeeper::QuietText::None);
   }
-  Ending ending =
+  quotaman::RunOutcome outcome =
       runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles,
-                     history ? &*history : nullptr, quietCharset, readerGoneEnds, exemption);
+                     history ? &*history : nullptr, quietCharset, exemption);
   printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait());
-  if (fileReaderGone) {
-    return {exitFailed, {}, SIGPIPE};
-  }
-  return ending;
+  outcome.readerGoneEnds = readerGoneEnds;
+  outcome.fileReaderGone = fileReaderGone;
+  return quotaman::runEnding(outcome);
 }
 
 // The files the command line names for the run, read in the board's
@@ -485,7 +401,7 @@ Ending programEnding(int argc, char** argv) {
                          dress);
   } catch (const quotaman::KeyInputFailure& keys) {
     // Met before the run (a key read while the terminal was measured).
-    return {exitFailed, inputFailure(keys.errorNumber)};
+    return quotaman::keysFailed(keys.errorNumber);
   } catch (const std::bad_alloc&) {
     return cannotStart(std::strerror(ENOMEM));
   } catch (const std::exception& failure) {

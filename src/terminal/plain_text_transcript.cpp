@@ -14,19 +14,33 @@ bool isBlank(const Cell& cell) {
   return cp437CodePoint(cell.character) == U' ';
 }
 
+void appendGlyph(std::string& out, std::uint8_t byte, TextCharset charset) {
+  out += charset == TextCharset::Utf8 ? cp437Glyph(byte) : cp437TerminalGlyph(byte);
+}
+
 void appendText(std::string& out, const PcScreen& screen, int row, TextCharset charset) {
   int end = screenColumns;
   while (end > 0 && isBlank(screen.cell(row, end))) {
     --end;
   }
   for (int column = 1; column <= end; ++column) {
-    const std::uint8_t byte = screen.cell(row, column).character;
-    out += charset == TextCharset::Utf8 ? cp437Glyph(byte) : cp437TerminalGlyph(byte);
+    appendGlyph(out, screen.cell(row, column).character, charset);
   }
   out += '\n';
 }
 
 }  // namespace
+
+std::string plainTextLines(const std::vector<std::string>& lines, TextCharset charset) {
+  std::string text;
+  for (const std::string& line : lines) {
+    for (const char c : line) {
+      appendGlyph(text, static_cast<std::uint8_t>(c), charset);
+    }
+    text += '\n';
+  }
+  return text;
+}
 
 void PlainTextTranscript::appendRow(std::string& out, const PcScreen& screen, int row) const {
   if (rows_ == TranscriptRows::Every || screen.holdsReport(row)) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/pc_screen.h"
 
@@ -29,6 +30,11 @@ enum class TranscriptRows {
 
 // The character set of the text.
 enum class TextCharset { Utf8, Cp437 };
+
+// Lines of screen bytes that follow the rows in the text (the history's
+// after the quiet text's count line), each byte drawn as the rows' are and
+// each line ended by a line feed, its blanks kept.
+std::string plainTextLines(const std::vector<std::string>& lines, TextCharset charset);
 
 class PlainTextTranscript {
  public:

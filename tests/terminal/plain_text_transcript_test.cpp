@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quotaman {
 namespace {
@@ -231,6 +232,28 @@ TEST(PlainTextTranscript, TheReportAloneIsTheRowsWrittenAsTheReport) {
     PcScreen screen;
     PlainTextTranscript transcript(TranscriptRows::ReportOnly);
     EXPECT_EQ(c.play(screen, transcript), c.expected);
+  }
+}
+
+TEST(PlainTextTranscript, LinesAfterTheRowsAreDrawnAsTheRowsAre) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    TextCharset charset;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"none", {}, TextCharset::Utf8, ""},
+      {"ASCII as it is, blanks kept", {"New  2 ", ""}, TextCharset::Utf8, "New  2 \n\n"},
+      {"PC glyphs in UTF-8", {"\xCD\x10"}, TextCharset::Utf8, "\xE2\x95\x90\xE2\x96\xBA\n"},
+      {"PC bytes in CP437, the control range by stand-ins",
+       {"\xCD\x10"},
+       TextCharset::Cp437,
+       "\xCD>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plainTextLines(c.lines, c.charset), c.text);
   }
 }
 
