@@ -46,6 +46,7 @@
 #include "console/answering_keyboard.h"
 #include "console/console.h"
 #include "console/shell_quote.h"
+#include "console/undo_steps.h"
 #include "history/history_keeper.h"
 #include "history/posix_board_path.h"
 #include "history/sqlite_history_file.h"
@@ -58,11 +59,7 @@
 #include "run/preset_answers.h"
 #include "run/run_driver.h"
 #include "run/run_ending.h"
-#include "sound/alsa_sound_device.h"
-#include "sound/clocked_tone_output.h"
-#include "sound/posix_sound_guard.h"
-#include "sound/posix_steady_tone_clock.h"
-#include "sound/sound_mode.h"
+#include "sound/speaker.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
 #include "terminal/posix_system_clock.h"
@@ -165,6 +162,30 @@ quotaman::RunOutcome runUntilItEnds(quotaman::Console& console, quotaman::UsersF
   return outcome;
 }
 
+// What the sound keeps off: the board's files, the report's and the
+// history's, and the descriptors the run opens after the sound has started:
+// the terminal session's pipe for the signal notes, USERS, LPT1, each file
+// of the report and the history with its journal, and one held for a
+// moment now and then.
+quotaman::RunFiles runFilesFor(const quotaman::CommandLine::Request& request,
+                               const quotaman::BoardFiles& boardFiles) {
+  quotaman::RunFiles runFiles{
+      boardFiles,
+      2 + 2 + static_cast<int>(request.files.size()) + (request.history ? 2 : 0) + 1,
+      {}};
+  for (const quotaman::ReportFileRequest& file : request.files) {
+    if (!file.toStandardOutput()) {
+      runFiles.reportFiles.push_back(file.path);
+    }
+  }
+  if (request.history) {
+    // The sound writes into neither the history nor its journal.
+    runFiles.reportFiles.push_back(*request.history);
+    runFiles.reportFiles.push_back(*request.history + "-journal");
+  }
+  return runFiles;
+}
+
 // The run on the screen chooseScreen chooses, with the answers given by the
 // options typed at their questions.
 Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds,
@@ -223,49 +244,29 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
                   .screenFd = STDOUT_FILENO,
                   .runTerminalFds = {STDIN_FILENO, STDERR_FILENO},
                   .controllingTerminal = true});
-  // The tones keep their time on the steady clock whatever happens to the
-  // sound; they are heard through ALSA where they can be and the session
-  // wants them there, as the terminal's bell where it wants that, silent
-  // otherwise.
-  const auto tones =
-      std::make_shared<quotaman::ClockedToneOutput>(std::make_unique<quotaman::SteadyToneClock>());
-  const quotaman::SoundMode soundMode =
-      quotaman::soundModeFor(request.sound, quotaman::isRemoteSession([](const char* name) {
-                               const char* value = std::getenv(name);
-                               return std::string(value == nullptr ? "" : value);
-                             }),
-                             screen.output);
-  // The terminal session's pipe for the signal notes, USERS, LPT1, each
-  // file of the report and the history with its journal are still to be
-  // opened, and one descriptor more is held for a moment now and then.
-  quotaman::RunFiles runFiles{
-      boardFiles, 2 + 2 + static_cast<int>(files.size()) + (request.history ? 2 : 0) + 1, {}};
-  for (const quotaman::ReportFileRequest& file : files) {
-    if (!file.toStandardOutput()) {
-      runFiles.reportFiles.push_back(file.path);
-    }
-  }
-  if (request.history) {
-    // The sound writes into neither the history nor its journal.
-    runFiles.reportFiles.push_back(*request.history);
-    runFiles.reportFiles.push_back(*request.history + "-journal");
-  }
-  const std::unique_ptr<quotaman::DeviceKeeper> speaker =
-      soundMode == quotaman::SoundMode::Device ? quotaman::keepAlsaSoundDevice(tones, runFiles)
-                                               : nullptr;
+  quotaman::Speaker speaker(request.sound, screen.output, runFilesFor(request, boardFiles));
   quotaman::SystemClock clock;
 
   quotaman::TerminalSession session(screen.output, screen.settings);
-  quotaman::hookSound(*tones, soundMode, speaker.get(), [&session] { session.ringBell(); });
   quotaman::TerminalKeyboard& keys = session.keyboard();
-  keys.setOnWake([&session] { session.refresh(); });
-  printer.watchBreak(keys);
   quotaman::AnsweringKeyboard keyboard(keys, quotaman::promptAnswers(answers));
   quotaman::Console console(
-      quotaman::ConsolePorts{session.display(), keyboard, printer, *tones, clock});
+      quotaman::ConsolePorts{session.display(), keyboard, printer, speaker.tones(), clock});
   console.setPrinterCharset(request.printerCharset);
-  printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait(
-      [&console](std::size_t sent) { console.beforePrinterWait(sent); }));
+  // The hooks between the devices, each taken away again, the last first,
+  // however the run ends, before any of the devices goes.
+  quotaman::UndoSteps hooks;
+  hooks.install([&] { speaker.hook([&session] { session.ringBell(); }); },
+                [&speaker] { speaker.unhook(); });
+  hooks.install([&] { keys.setOnWake([&session] { session.refresh(); }); },
+                [&keys] { keys.setOnWake({}); });
+  hooks.install([&] { printer.watchBreak(keys); }, [&printer] { printer.stopWatchingBreak(); });
+  hooks.install(
+      [&] {
+        printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait(
+            [&console](std::size_t sent) { console.beforePrinterWait(sent); }));
+      },
+      [&printer] { printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait()); });
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
 
@@ -315,7 +316,6 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   quotaman::RunOutcome outcome =
       runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles,
                      history ? &*history : nullptr, quietCharset, exemption);
-  printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait());
   outcome.readerGoneEnds = readerGoneEnds;
   outcome.fileReaderGone = fileReaderGone;
   return quotaman::runEnding(outcome);

@@ -62,6 +62,7 @@ class Lpt1Printer : public PrinterPort {
   // What ends a wait for a busy printer early: Ctrl-Break, as the keyboard
   // learns of it. None: only the printer and the time-out end the wait.
   void watchBreak(BreakWatch& watch) { breakWatch_ = &watch; }
+  void stopWatchingBreak() { breakWatch_ = nullptr; }
 
   // Opens the file for appending at the first call, never before, so a run
   // that prints nothing leaves no LPT1 behind. The failures the system

@@ -18,21 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "posix/posix_board_files.h"
+#include "sound/run_files.h"
 
 namespace quotaman {
-
-// The board's own files, and the descriptors the run opens later: USERS,
-// LPT1, each file of the report, and one held for a moment (a directory
-// listed, the time zone read), and the terminal session's pipe for the
-// signal notes.
-struct RunFiles {
-  BoardFiles board;
-  int descriptorsStillNeeded = 0;
-  // The paths of the report's files the run writes (standard output is a
-  // stream of the run already).
-  std::vector<std::string> reportFiles;
-};
 
 // Descriptors kept for a sound device beyond the run's own: a sound
 // server's connection takes a socket, event descriptors and shared-memory

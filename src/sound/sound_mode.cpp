@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "console/console.h"
+#include "sound/clocked_tone_output.h"
+#include "sound/device_keeper.h"
 
 namespace quotaman {
 

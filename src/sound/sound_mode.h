@@ -14,12 +14,12 @@
 #include <functional>
 #include <string>
 
-#include "console/devices.h"
 #include "console/screen_output.h"
-#include "sound/clocked_tone_output.h"
-#include "sound/device_keeper.h"
 
 namespace quotaman {
+
+class ClockedToneOutput;
+class DeviceKeeper;
 
 // What the command line asks for.
 enum class SoundChoice {
