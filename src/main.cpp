@@ -270,26 +270,13 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
 
-  // A file on standard output whose reader went away (| head -c 10) ends
-  // the program as the plain text in its place would: by SIGPIPE, once the
-  // run is over, without a word.
-  bool fileReaderGone = false;
-  const auto writeFile = [&boardFiles, &fileReaderGone, readerGoneEnds](
-                             const quotaman::ReportFileRequest& file,
-                             const quotaman::FileBytes& bytes) -> std::optional<std::string> {
-    if (file.toStandardOutput()) {
-      if (bytes([](std::string_view piece) { return quotaman::writeAll(STDOUT_FILENO, piece); })) {
-        return std::nullopt;
-      }
-      if (errno == EPIPE && readerGoneEnds) {
-        fileReaderGone = true;
-        return std::nullopt;
-      }
-      return std::string(std::strerror(errno));
-    }
-    return quotaman::writeReportFile(file.path, bytes, boardFiles);
-  };
-  quotaman::ReportFiles reportFiles(files, clock, writeFile, dress);
+  quotaman::ReportFileWriter fileWriter(boardFiles, readerGoneEnds);
+  quotaman::ReportFiles reportFiles(
+      files, clock,
+      [&fileWriter](const quotaman::ReportFileRequest& file, const quotaman::FileBytes& bytes) {
+        return fileWriter.write(file, bytes);
+      },
+      dress);
 
   // The history is kept with the board's directory as it is named from the
   // root, which a run of the same board from anywhere names alike.
@@ -317,7 +304,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
       runUntilItEnds(console, usersFile, session, files.empty() ? nullptr : &reportFiles,
                      history ? &*history : nullptr, quietCharset, exemption);
   outcome.readerGoneEnds = readerGoneEnds;
-  outcome.fileReaderGone = fileReaderGone;
+  outcome.fileReaderGone = fileWriter.readerGone();
   return quotaman::runEnding(outcome);
 }
 

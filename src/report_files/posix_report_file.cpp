@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "console/shell_quote.h"
+#include "posix/posix_write_all.h"
 
 namespace quotaman {
 
@@ -155,6 +157,24 @@ std::optional<std::string> reportFilesRefusal(const std::vector<ReportFileReques
     targets.push_back(target);
   }
   return std::nullopt;
+}
+
+ReportFileWriter::ReportFileWriter(BoardFiles board, bool readerGoneEnds, int outputFd)
+    : board_(std::move(board)), readerGoneEnds_(readerGoneEnds), outputFd_(outputFd) {}
+
+std::optional<std::string> ReportFileWriter::write(const ReportFileRequest& file,
+                                                   const FileBytes& bytes) {
+  if (!file.toStandardOutput()) {
+    return writeReportFile(file.path, bytes, board_);
+  }
+  if (bytes([this](std::string_view piece) { return writeAll(outputFd_, piece); })) {
+    return std::nullopt;
+  }
+  if (errno == EPIPE && readerGoneEnds_) {
+    readerGone_ = true;
+    return std::nullopt;
+  }
+  return std::string(std::strerror(errno));
 }
 
 }  // namespace quotaman

@@ -51,6 +51,30 @@ std::optional<std::string> writeReportFile(const std::string& path, const FileBy
                                            const BoardFiles& board,
                                            TemporaryFile temporary = TemporaryFile::Unnamed);
 
+// The writer of the run's files (ReportFiles::Writer): each file written
+// beside its name and renamed into place (writeReportFile), standard
+// output's (-) written to standard output a piece at a time as its bytes
+// are made. A standard output whose reader went away (| head -c 10) where
+// that ends the program (readerGoneEnds: SIGPIPE's action the default at
+// the start) is no failure: readerGone() says so, for the program to end
+// as the plain text in its place would, by the signal, once the run is
+// over, without a word.
+class ReportFileWriter {
+ public:
+  static constexpr int standardOutputFd = 1;
+  ReportFileWriter(BoardFiles board, bool readerGoneEnds, int outputFd = standardOutputFd);
+
+  // Nothing when the file is written, else why not, as the system said it.
+  std::optional<std::string> write(const ReportFileRequest& file, const FileBytes& bytes);
+  bool readerGone() const { return readerGone_; }
+
+ private:
+  BoardFiles board_;
+  bool readerGoneEnds_;
+  int outputFd_;
+  bool readerGone_ = false;
+};
+
 // The files asked for, checked before the screen is touched: each one that
 // can be written, no two names of one file, and standard output only where
 // it is no terminal (the screen would be drawn over it). One line for the

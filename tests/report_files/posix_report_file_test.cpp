@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/posix_users_file.h"
@@ -271,6 +273,71 @@ TEST(PosixReportFile, AFailedWriteLeavesTheOldFile) {
   }
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
+}
+
+TEST(PosixReportFile, TheRunsWriterPutsStandardOutputsFileOnStandardOutput) {
+  // A reader that went away is met as EPIPE, not as the signal.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* name;
+    const char* output;  // "pipe", "gone" (the reader went away), "full" (/dev/full)
+    bool readerGoneEnds;
+    std::optional<std::string> failure;
+    bool readerGone;
+  };
+  const Case cases[] = {
+      {"a reader takes it all", "pipe", true, std::nullopt, false},
+      {"the reader went away: no failure, the program ends by the signal", "gone", true,
+       std::nullopt, true},
+      {"the reader went away where the signal was ignored at the start: a failure", "gone", false,
+       std::string(std::strerror(EPIPE)), false},
+      {"a standard output that is full", "full", true, std::string(std::strerror(ENOSPC)), false},
+  };
+  const ReportFileRequest toOutput{.kind = ReportFileKind::Csv, .path = "-"};
+  const FileBytes bytes = [](const ByteSink& sink) { return sink("Name,") && sink("Ratio\n"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    int fds[2] = {-1, -1};
+    int outputFd = -1;
+    if (std::string_view(c.output) == "full") {
+      outputFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else {
+      ASSERT_EQ(::pipe(fds), 0);
+      outputFd = fds[1];
+      if (std::string_view(c.output) == "gone") {
+        ::close(fds[0]);
+        fds[0] = -1;
+      }
+    }
+    ASSERT_GE(outputFd, 0);
+    ReportFileWriter writer(board.files, c.readerGoneEnds, outputFd);
+    EXPECT_EQ(writer.write(toOutput, bytes), c.failure);
+    EXPECT_EQ(writer.readerGone(), c.readerGone);
+    ::close(outputFd);
+    if (fds[0] >= 0) {
+      char taken[64] = {};
+      EXPECT_EQ(std::string(taken, static_cast<std::size_t>(::read(fds[0], taken, sizeof taken))),
+                "Name,Ratio\n");
+      ::close(fds[0]);
+    }
+    EXPECT_EQ(board.names(), (std::vector<std::string>{"LPT1", "USERS"}));
+  }
+  std::signal(SIGPIPE, previous);
+}
+
+TEST(PosixReportFile, TheRunsWriterPutsAnyOtherFileBesideItsName) {
+  Board board;
+  ReportFileWriter writer(board.files, true, -1);
+  const FileBytes bytes = [](const ByteSink& sink) { return sink("Name,") && sink("Ratio\n"); };
+  EXPECT_EQ(writer.write({.kind = ReportFileKind::Csv, .path = board.dir.file("ratio.csv")}, bytes),
+            std::nullopt);
+  EXPECT_EQ(readFile(board.dir.file("ratio.csv")), "Name,Ratio\n");
+  // The board's own file, checked again when it is written.
+  EXPECT_NE(writer.write({.kind = ReportFileKind::Csv, .path = board.dir.file("users")}, bytes),
+            std::nullopt);
+  EXPECT_EQ(readFile(board.dir.file("USERS")), std::string(400, 'U'));
+  EXPECT_FALSE(writer.readerGone());
 }
 
 }  // namespace
