@@ -283,19 +283,9 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   const std::optional<quotaman::TextCharset> quietCharset = screen.quietText;
   std::optional<quotaman::HistoryKeeper> history;
   if (request.history) {
-    const std::string path = *request.history;
     history.emplace(
         quotaman::boardDirectoryPath(), clock,
-        [path, &keys](const quotaman::RunKey& key, const std::string& dateTime,
-                      const quotaman::ReportListing& listing, const quotaman::ScannedNames& names) {
-          quotaman::HistoryOutcome outcome = quotaman::keepRunInHistory(
-              path, key, dateTime, listing, names,
-              quotaman::HistoryWait{.stop = [&keys] { return keys.pollBreak(); }});
-          if (outcome.failure) {
-            outcome.failure = quotaman::historyFileName(path) + ": " + *outcome.failure;
-          }
-          return outcome;
-        },
+        quotaman::historyFileKeeping(*request.history, [&keys] { return keys.pollBreak(); }),
         files.empty() ? nullptr : &reportFiles,
         quietCharset ? quotaman::HistoryKeeper::QuietText::Wanted
                      : quotaman::HistoryKeeper::QuietText::None);

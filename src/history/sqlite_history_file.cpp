@@ -414,4 +414,17 @@ std::optional<std::string> historyFileRefusal(const std::string& path, const Boa
   return std::nullopt;
 }
 
+HistoryFileKeeping historyFileKeeping(std::string path, std::function<bool()> stop) {
+  return [path = std::move(path), stop = std::move(stop)](
+             const RunKey& key, const std::string& dateTime, const ReportListing& listing,
+             const ScannedNames& names) {
+    HistoryOutcome outcome =
+        keepRunInHistory(path, key, dateTime, listing, names, HistoryWait{.stop = stop});
+    if (outcome.failure) {
+      outcome.failure = historyFileName(path) + ": " + *outcome.failure;
+    }
+    return outcome;
+  };
+}
+
 }  // namespace quotaman

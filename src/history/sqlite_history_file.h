@@ -73,6 +73,16 @@ HistoryOutcome keepRunInHistory(const std::string& path, const RunKey& key,
 // "history 'quotaman.db'": how a line on standard error names the file.
 std::string historyFileName(const std::string& path);
 
+// The program's keeping of its runs in the file at `path`, for the history
+// keeper: each run kept as keepRunInHistory keeps it, with the usual wait
+// for another run's write ended early when `stop` says so (Ctrl-Break),
+// and a failure named with the file as standard error tells it
+// ("history 'quotaman.db': database is locked").
+using HistoryFileKeeping =
+    std::function<HistoryOutcome(const RunKey& key, const std::string& dateTime,
+                                 const ReportListing& listing, const ScannedNames& names)>;
+HistoryFileKeeping historyFileKeeping(std::string path, std::function<bool()> stop);
+
 // Why the file cannot be the history, in one line, checked before the
 // screen is touched as the report files are: a directory that does not
 // exist or cannot be written, not a regular file (a terminal, a directory),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/shell_quote.h"
 #include "records/record_scanner.h"
 #include "support/board_names.h"
 #include "support/users_files.h"
@@ -246,6 +247,33 @@ TEST(SqliteHistoryFile, AFileLockedByAnotherRunFailsWithinTheWaitOrAtCtrlBreak) 
     EXPECT_EQ(outcome.marks.state, HistoryState::Unread);
     EXPECT_EQ(query(path, "SELECT count(*) FROM runs"), std::vector<std::string>{"1"});
   }
+  EXPECT_EQ(stopsAsked, 1);
+}
+
+// The keeping the program hands its history keeper: the run kept, and a
+// failure named with the file as standard error tells it, the wait for
+// another run's write ended by Ctrl-Break.
+TEST(SqliteHistoryFile, TheProgramsKeepingNamesTheFileAndStopsAtCtrlBreak) {
+  TempDir dir;
+  const std::string path = dir.file("history.db");
+  int stopsAsked = 0;
+  const HistoryFileKeeping keeping =
+      historyFileKeeping(path, [&stopsAsked] { return ++stopsAsked > 0; });
+  const HistoryOutcome kept = keeping(sampleKey, "2027-01-01T05:30:00Z", listingOfBoard({ada, cyd}),
+                                      namesOfBoard({ada, cyd}));
+  ASSERT_FALSE(kept.failure) << *kept.failure;
+  EXPECT_EQ(query(path, "SELECT count(*) FROM runs"), std::vector<std::string>{"1"});
+  EXPECT_EQ(stopsAsked, 0);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const HistoryOutcome locked = keeping(sampleKey, "2027-01-02T05:30:00Z",
+                                        listingOfBoard({ada, cyd}), namesOfBoard({ada, cyd}));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(locked.failure);
+  EXPECT_EQ(*locked.failure, "history " + shellQuoted(path) + ": database is locked");
   EXPECT_EQ(stopsAsked, 1);
 }
 
