@@ -93,20 +93,6 @@ int end(const Ending& ending) {
   return ending.exitStatus;
 }
 
-// Whether SIGPIPE would end the program as it ends a filter: its action the
-// default one and the signal not blocked, as the program was started. One
-// started with it ignored or blocked (as some parents start their
-// children, to have every failed write told) says the failed write instead.
-bool pipeSignalEnds() {
-  struct sigaction action {};
-  sigset_t blocked;
-  if (sigaction(SIGPIPE, nullptr, &action) != 0 || sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) {
-    return false;
-  }
-  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL &&
-         sigismember(&blocked, SIGPIPE) == 0;
-}
-
 // The usage or the version, all of it, or the failure.
 Ending show(const std::string& text) {
   return quotaman::writeAll(STDOUT_FILENO, text) ? Ending{} : outputFailed(errno);
@@ -347,7 +333,7 @@ Ending programEnding(int argc, char** argv) {
   }
   const bool outputAbsent = streams.outputWasAbsent;
   // Asked before the terminal session ignores SIGPIPE for the run.
-  const bool readerGoneEnds = pipeSignalEnds();
+  const bool readerGoneEnds = quotaman::pipeSignalEnds();
 
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   // An options file is read where the program starts, before any -C.

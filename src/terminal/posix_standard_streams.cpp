@@ -1,6 +1,7 @@
 #include "terminal/posix_standard_streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,16 @@ StandardStreams openAbsentStandardStreams() noexcept {
     }
   }
   return streams;
+}
+
+bool pipeSignalEnds() {
+  struct sigaction action {};
+  sigset_t blocked;
+  if (sigaction(SIGPIPE, nullptr, &action) != 0 || sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0) {
+    return false;
+  }
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL &&
+         sigismember(&blocked, SIGPIPE) == 0;
 }
 
 }  // namespace quotaman

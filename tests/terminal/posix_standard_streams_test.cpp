@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,40 @@ TEST(StandardStreams, AbsentOnesAreOpenedOnDevNullAndTheOthersLeftAlone) {
     }
     EXPECT_TRUE(report.nothingElseOpen) << "no other descriptor left open";
   }
+}
+
+void noteSignal(int) {}
+
+TEST(PosixStandardStreams, SigpipeEndsTheProgramOnlyAsItEndsAFilter) {
+  struct Case {
+    const char* name;
+    void (*handler)(int);
+    bool blocked;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the default action", SIG_DFL, false, true},
+      {"ignored by the parent", SIG_IGN, false, false},
+      {"blocked by the parent", SIG_DFL, true, false},
+      {"a handler of its own", noteSignal, false, false},
+  };
+  struct sigaction saved {};
+  sigset_t savedMask;
+  ASSERT_EQ(sigaction(SIGPIPE, nullptr, &saved), 0);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &savedMask), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct sigaction action {};
+    action.sa_handler = c.handler;
+    ASSERT_EQ(sigaction(SIGPIPE, &action, nullptr), 0);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    ASSERT_EQ(sigprocmask(c.blocked ? SIG_BLOCK : SIG_UNBLOCK, &pipeOnly, nullptr), 0);
+    EXPECT_EQ(pipeSignalEnds(), c.ends);
+  }
+  sigaction(SIGPIPE, &saved, nullptr);
+  sigprocmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
 }  // namespace
