@@ -284,43 +284,6 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   return quotaman::runEnding(outcome);
 }
 
-// The files the command line names for the run, read in the board's
-// directory before anything else: the exempt callers' names, the bulletin's
-// header and footer. The refusal of the first that cannot be read, or none.
-std::optional<std::string> readRunFiles(const quotaman::CommandLine::Request& request,
-                                        quotaman::CallerExemption& exemption,
-                                        quotaman::BulletinDress& dress) {
-  exemption.addLevels(request.exemptLevels);
-  const auto read = [](std::string_view option, const std::string& path,
-                       std::string& text) -> std::optional<std::string> {
-    quotaman::CommandLine::FileText file = quotaman::readSettingsFile(path);
-    if (!file.failure.empty()) {
-      return programLine(std::string(option) + " " + quotaman::shellQuoted(path) + ": " +
-                         file.failure);
-    }
-    text = std::move(file.text);
-    return std::nullopt;
-  };
-  if (request.exemptNamesPath) {
-    std::string names;
-    if (auto failure = read("--exempt-names", *request.exemptNamesPath, names)) {
-      return failure;
-    }
-    exemption.addNames(names);
-  }
-  if (!dress.headerPath.empty()) {
-    if (auto failure = read("--bulletin-header", dress.headerPath, dress.header)) {
-      return failure;
-    }
-  }
-  if (!dress.footerPath.empty()) {
-    if (auto failure = read("--bulletin-footer", dress.footerPath, dress.footer)) {
-      return failure;
-    }
-  }
-  return std::nullopt;
-}
-
 // Everything from the arguments to the ending.
 Ending programEnding(int argc, char** argv) {
   namespace CommandLine = quotaman::CommandLine;
@@ -356,7 +319,7 @@ Ending programEnding(int argc, char** argv) {
   }
   quotaman::CallerExemption exemption;
   quotaman::BulletinDress dress = request.bulletinDress;
-  if (auto refusal = readRunFiles(request, exemption, dress)) {
+  if (auto refusal = quotaman::readRunFiles(request, exemption, dress)) {
     return {CommandLine::exitRefused, *refusal};
   }
   try {

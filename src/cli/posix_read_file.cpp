@@ -6,6 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "console/shell_quote.h"
+#include "run/run_ending.h"
 
 namespace quotaman {
 
@@ -45,6 +50,38 @@ CommandLine::FileText readSettingsFile(const std::string& path) {
     result.text.clear();
   }
   return result;
+}
+
+std::optional<std::string> readRunFiles(const CommandLine::Request& request,
+                                        CallerExemption& exemption, BulletinDress& dress) {
+  exemption.addLevels(request.exemptLevels);
+  const auto read = [](std::string_view option, const std::string& path,
+                       std::string& text) -> std::optional<std::string> {
+    CommandLine::FileText file = readSettingsFile(path);
+    if (!file.failure.empty()) {
+      return programLine(std::string(option) + " " + shellQuoted(path) + ": " + file.failure);
+    }
+    text = std::move(file.text);
+    return std::nullopt;
+  };
+  if (request.exemptNamesPath) {
+    std::string names;
+    if (auto failure = read("--exempt-names", *request.exemptNamesPath, names)) {
+      return failure;
+    }
+    exemption.addNames(names);
+  }
+  if (!dress.headerPath.empty()) {
+    if (auto failure = read("--bulletin-header", dress.headerPath, dress.header)) {
+      return failure;
+    }
+  }
+  if (!dress.footerPath.empty()) {
+    if (auto failure = read("--bulletin-footer", dress.footerPath, dress.footer)) {
+      return failure;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace quotaman

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "cli/command_line.h"
+#include "records/caller_exemption.h"
+#include "report_files/report_files.h"
 
 namespace quotaman {
 
@@ -18,5 +21,14 @@ inline constexpr std::size_t mostSettingsFileBytes = 1 << 20;
 // directory"), "not a regular file" (a FIFO or a device, which could keep
 // the run waiting), or "larger than 1 MiB".
 CommandLine::FileText readSettingsFile(const std::string& path);
+
+// The files the command line names for the run, read before anything else
+// (in the board's directory, after any -C): the exempt callers' names,
+// added to `exemption` with the exempt levels, and the bulletin's header
+// and footer, into `dress`. The line for standard error that refuses the
+// first that cannot be read ("quotaman: --exempt-names 'VIPS': No such
+// file or directory"), or none.
+std::optional<std::string> readRunFiles(const CommandLine::Request& request,
+                                        CallerExemption& exemption, BulletinDress& dress);
 
 }  // namespace quotaman

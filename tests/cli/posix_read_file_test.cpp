@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
+#include "console/shell_quote.h"
 #include "support/scratch_files.h"
+#include "support/users_files.h"
 
 namespace quotaman {
 namespace {
@@ -43,6 +46,52 @@ TEST(ReadSettingsFile, WholeOrWhyNot) {
     EXPECT_EQ(file.text.size(), c.size);
   }
   EXPECT_EQ(readSettingsFile(dir.file("HEAD.ANS")).text, art);
+}
+
+TEST(ReadRunFiles, TheFilesOfTheRunOrTheFirstThatCannotBeRead) {
+  const testing::TempDir dir;
+  testing::writeFile(dir.file("VIPS"), "SYSOP\n");
+  testing::writeFile(dir.file("HEAD.ANS"), "head");
+  testing::writeFile(dir.file("FOOT.ANS"), "foot");
+  const std::string missing = dir.file("GONE");
+  struct Case {
+    const char* name;
+    std::optional<std::string> names;
+    std::string header;
+    std::string footer;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"nothing named", std::nullopt, "", "", std::nullopt},
+      {"every one read", dir.file("VIPS"), dir.file("HEAD.ANS"), dir.file("FOOT.ANS"),
+       std::nullopt},
+      {"the names that cannot be read", missing, dir.file("HEAD.ANS"), "",
+       "quotaman: --exempt-names " + shellQuoted(missing) + ": No such file or directory\n"},
+      {"the header", dir.file("VIPS"), missing, dir.file("FOOT.ANS"),
+       "quotaman: --bulletin-header " + shellQuoted(missing) + ": No such file or directory\n"},
+      {"the footer", std::nullopt, dir.file("HEAD.ANS"), missing,
+       "quotaman: --bulletin-footer " + shellQuoted(missing) + ": No such file or directory\n"},
+      {"the first of two that cannot be read", std::nullopt, missing, missing,
+       "quotaman: --bulletin-header " + shellQuoted(missing) + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLine::Request request;
+    request.exemptLevels = {{100, 255}};
+    request.exemptNamesPath = c.names;
+    request.bulletinDress.headerPath = c.header;
+    request.bulletinDress.footerPath = c.footer;
+    CallerExemption exemption;
+    BulletinDress dress = request.bulletinDress;
+    EXPECT_EQ(readRunFiles(request, exemption, dress), c.refusal);
+    EXPECT_TRUE(exemption.exempts(testing::userRecord({"ANY CALLER", 100, 0, 0, 0})));
+    if (!c.refusal) {
+      EXPECT_EQ(exemption.exempts(testing::userRecord({"SYSOP", 10, 0, 0, 0})),
+                c.names.has_value());
+      EXPECT_EQ(dress.header, c.header.empty() ? "" : "head");
+      EXPECT_EQ(dress.footer, c.footer.empty() ? "" : "foot");
+    }
+  }
 }
 
 }  // namespace
