@@ -3,7 +3,10 @@
 // board's directory, and every line to standard error written. The command
 // line is read first, before anything touches the terminal.
 //
-// The hooks between devices, all made in runOnTerminal:
+// The hooks between devices, all made in runOnTerminal; those that join two
+// devices (the redraw, the screen before a printer wait, Ctrl-Break in it,
+// the tones' listeners) each installed with the step that takes it away
+// again, and taken away, the last first, whichever way the run ends:
 //   keyboard -> display   a resize or resume noted during a key wait redraws
 //   printer  -> console   before a wait for a busy printer, the screen drawn
 //   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
@@ -22,9 +25,10 @@
 //                         the glyphs' width (in the terminal session)
 //
 // Every way the program ends, from a refused command line to an error
-// ending of the run, comes back to main as one Ending, whose lines main
-// writes to standard error once everything else is put back; a reader of
-// the plain text that went away ends it by SIGPIPE, as it ends a filter.
+// ending of the run, comes back to main as one Ending (run_ending.h decides
+// it), whose lines main writes to standard error once everything else is
+// put back; a reader of the plain text that went away ends it by SIGPIPE,
+// as it ends a filter.
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,7 +38,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -60,13 +63,13 @@
 #include "run/run_driver.h"
 #include "run/run_ending.h"
 #include "sound/speaker.h"
+#include "terminal/plain_text_transcript.h"
 #include "terminal/posix_plain_text_display.h"
 #include "terminal/posix_standard_streams.h"
 #include "terminal/posix_system_clock.h"
 #include "terminal/posix_terminal_environment.h"
 #include "terminal/posix_terminal_session.h"
 #include "terminal/terminal_choice.h"
-#include "terminal/terminal_glyphs.h"
 
 namespace {
 
@@ -172,6 +175,54 @@ quotaman::RunFiles runFilesFor(const quotaman::CommandLine::Request& request,
   return runFiles;
 }
 
+// Where the screen goes and how it is drawn, from the command line, the
+// standard streams and the environment.
+quotaman::ScreenChoice screenFor(const quotaman::CommandLine::Request& request) {
+  const quotaman::TerminalEnvironment environment = quotaman::readTerminalEnvironment();
+  return quotaman::chooseScreen({
+      .terminal = request.terminal,
+      .glyphs = request.glyphs,
+      .quiet = request.quiet,
+      .outputIsTerminal = isatty(STDOUT_FILENO) != 0,
+      .inputIsOutputsTerminal = quotaman::isSameTerminal(STDIN_FILENO, STDOUT_FILENO),
+      .outputCarriesAFile = std::any_of(request.files.begin(), request.files.end(),
+                                        [](const auto& file) { return file.toStandardOutput(); }),
+      .term = environment.term,
+      .codeset = environment.codeset,
+  });
+}
+
+// What stops the run before the screen is touched: a board without its
+// USERS where none may be made, a file of the report or a history that
+// cannot be written, a history without SQLite.
+std::optional<Ending> refusalBeforeTheScreen(const quotaman::CommandLine::Request& request,
+                                             const quotaman::PosixUsersFile& usersFile,
+                                             const quotaman::BoardFiles& boardFiles) {
+  // Read-only, a board without its USERS is a wrong directory, not a new
+  // board, and nothing is made there.
+  if (request.readOnly && usersFile.isMissing()) {
+    return Ending{exitFailed, programLine("no USERS in " +
+                                          quotaman::shellQuoted(quotaman::boardDirectoryPath()) +
+                                          " (--read-only creates none)")};
+  }
+  if (const auto refusal =
+          quotaman::reportFilesRefusal(request.files, boardFiles, isatty(STDOUT_FILENO) != 0)) {
+    return Ending{quotaman::CommandLine::exitRefused, programLine(*refusal)};
+  }
+  if (request.history) {
+    if (const auto refusal =
+            quotaman::historyFileRefusal(*request.history, boardFiles, request.files)) {
+      return Ending{quotaman::CommandLine::exitRefused, programLine(*refusal)};
+    }
+    // SQLite is opened now, before the screen, or the run does not start.
+    if (const auto failure = quotaman::loadSqliteLibrary()) {
+      return Ending{exitFailed,
+                    programLine(quotaman::historyFileName(*request.history) + ": " + *failure)};
+    }
+  }
+  return std::nullopt;
+}
+
 // The run on the screen chooseScreen chooses, with the answers given by the
 // options typed at their questions.
 Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds,
@@ -179,19 +230,7 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
                      const quotaman::BulletinDress& dress) {
   quotaman::PresetAnswers answers = request.answers;
   const std::vector<quotaman::ReportFileRequest>& files = request.files;
-  const bool standardOutputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  const quotaman::TerminalEnvironment environment = quotaman::readTerminalEnvironment();
-  const quotaman::ScreenChoice screen = quotaman::chooseScreen({
-      .terminal = request.terminal,
-      .glyphs = request.glyphs,
-      .quiet = request.quiet,
-      .outputIsTerminal = standardOutputIsTerminal,
-      .inputIsOutputsTerminal = quotaman::isSameTerminal(STDIN_FILENO, STDOUT_FILENO),
-      .outputCarriesAFile = std::any_of(files.begin(), files.end(),
-                                        [](const auto& file) { return file.toStandardOutput(); }),
-      .term = environment.term,
-      .codeset = environment.codeset,
-  });
+  const quotaman::ScreenChoice screen = screenFor(request);
   const bool outputIsTerminal = screen.output == quotaman::ScreenOutput::Terminal;
   answers.pages =
       quotaman::CommandLine::pressesPages(answers, isatty(STDIN_FILENO) != 0, outputIsTerminal);
@@ -199,28 +238,10 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   quotaman::PosixUsersFile usersFile(
       ".", quotaman::listDirectory,
       request.readOnly ? quotaman::UsersAccess::ReadOnly : quotaman::UsersAccess::ReadWrite);
-  // Read-only, a board without its USERS is a wrong directory, not a new
-  // board: said before the screen is touched, and nothing is made there.
-  if (request.readOnly && usersFile.isMissing()) {
-    return {exitFailed,
-            programLine("no USERS in " + quotaman::shellQuoted(quotaman::boardDirectoryPath()) +
-                        " (--read-only creates none)")};
-  }
   const quotaman::BoardFiles boardFiles{
       [&usersFile](dev_t device, ino_t inode) { return usersFile.isUsersFile(device, inode); }};
-  if (const auto refusal =
-          quotaman::reportFilesRefusal(files, boardFiles, standardOutputIsTerminal)) {
-    return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
-  }
-  if (request.history) {
-    if (const auto refusal = quotaman::historyFileRefusal(*request.history, boardFiles, files)) {
-      return {quotaman::CommandLine::exitRefused, programLine(*refusal)};
-    }
-    // SQLite is opened now, before the screen, or the run does not start.
-    if (const auto failure = quotaman::loadSqliteLibrary()) {
-      return {exitFailed,
-              programLine(quotaman::historyFileName(*request.history) + ": " + *failure)};
-    }
+  if (auto refusal = refusalBeforeTheScreen(request, usersFile, boardFiles)) {
+    return *std::move(refusal);
   }
   quotaman::Lpt1Printer printer;
   // The report never goes into the board's own file, nor onto a terminal
