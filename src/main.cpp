@@ -4,9 +4,9 @@
 // line is read first, before anything touches the terminal.
 //
 // The hooks between devices, all made in runOnTerminal; those that join two
-// devices (the redraw, the screen before a printer wait, Ctrl-Break in it,
-// the tones' listeners) each installed with the step that takes it away
-// again, and taken away, the last first, whichever way the run ends:
+// devices (hookDevices: the redraw, the screen before a printer wait,
+// Ctrl-Break in it, the tones' listeners) each installed with the step that
+// takes it away again, and taken away, the last first, however the run ends:
 //   keyboard -> display   a resize or resume noted during a key wait redraws
 //   printer  -> console   before a wait for a busy printer, the screen drawn
 //   printer  -> keyboard  Ctrl-Break watched during a wait for the printer
@@ -223,6 +223,26 @@ std::optional<Ending> refusalBeforeTheScreen(const quotaman::CommandLine::Reques
   return std::nullopt;
 }
 
+// The hooks between the devices, each installed with the step that takes it
+// away again; `hooks` undoes them, the last first, however the run ends,
+// and is made after every device it joins, so before any of them goes.
+void hookDevices(quotaman::UndoSteps& hooks, quotaman::Speaker& speaker,
+                 quotaman::TerminalSession& session, quotaman::Lpt1Printer& printer,
+                 quotaman::Console& console) {
+  quotaman::TerminalKeyboard& keys = session.keyboard();
+  hooks.install([&] { speaker.hook([&session] { session.ringBell(); }); },
+                [&speaker] { speaker.unhook(); });
+  hooks.install([&] { keys.setOnWake([&session] { session.refresh(); }); },
+                [&keys] { keys.setOnWake({}); });
+  hooks.install([&] { printer.watchBreak(keys); }, [&printer] { printer.stopWatchingBreak(); });
+  hooks.install(
+      [&] {
+        printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait(
+            [&console](std::size_t sent) { console.beforePrinterWait(sent); }));
+      },
+      [&printer] { printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait()); });
+}
+
 // The run on the screen chooseScreen chooses, with the answers given by the
 // options typed at their questions.
 Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerGoneEnds,
@@ -260,20 +280,8 @@ Ending runOnTerminal(const quotaman::CommandLine::Request& request, bool readerG
   quotaman::Console console(
       quotaman::ConsolePorts{session.display(), keyboard, printer, speaker.tones(), clock});
   console.setPrinterCharset(request.printerCharset);
-  // The hooks between the devices, each taken away again, the last first,
-  // however the run ends, before any of the devices goes.
   quotaman::UndoSteps hooks;
-  hooks.install([&] { speaker.hook([&session] { session.ringBell(); }); },
-                [&speaker] { speaker.unhook(); });
-  hooks.install([&] { keys.setOnWake([&session] { session.refresh(); }); },
-                [&keys] { keys.setOnWake({}); });
-  hooks.install([&] { printer.watchBreak(keys); }, [&printer] { printer.stopWatchingBreak(); });
-  hooks.install(
-      [&] {
-        printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait(
-            [&console](std::size_t sent) { console.beforePrinterWait(sent); }));
-      },
-      [&printer] { printer.setBeforeWait(quotaman::Lpt1Printer::BeforeWait()); });
+  hookDevices(hooks, speaker, session, printer, console);
   // The terminal is cleared once, at the start, by the first frame.
   session.display().present(console.screen(), quotaman::DrawReason::Wait);
 
