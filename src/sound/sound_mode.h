@@ -23,9 +23,9 @@ class DeviceKeeper;
 
 // What the command line asks for.
 enum class SoundChoice {
-  Automatic,  // Device on a local terminal, Bell over SSH or Off a terminal
-  Device,     // the machine's sound Device, where there is one
-  Bell,       // the terminal's Bell for the beeps, the rest silent
+  Automatic,  // device on a local terminal, bell over SSH or off a terminal
+  Device,     // the machine's sound device, where there is one
+  Bell,       // the terminal's bell for the beeps, the rest silent
   Off,        // silent
 };
 
