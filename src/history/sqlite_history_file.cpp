@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/shell_quote.h"
+#include "posix/posix_library_symbols.h"
 #include "report_files/caller_name.h"
 #include "report_files/posix_report_file.h"
 
@@ -77,12 +78,6 @@ struct SqliteLibrary {
   decltype(&sqlite3_sleep) sleep = nullptr;
   decltype(&sqlite3_step) step = nullptr;
 };
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
 
 struct LoadedLibrary {
   const SqliteLibrary* library = nullptr;

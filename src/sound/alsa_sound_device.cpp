@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "posix/posix_library_symbols.h"
 #include "sound/posix_sound_presence.h"
 #include "sound/speaker_feed.h"
 #include "sound/tone_schedule.h"
@@ -134,12 +135,6 @@ struct AlsaLibrary {
   decltype(&snd_pcm_state) state = nullptr;
   decltype(&snd_pcm_drop) drop = nullptr;
 };
-
-template <typename Function>
-bool lookUp(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
 
 extern "C" {
 static void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
