@@ -2,12 +2,10 @@
 // old file kept, with nothing beside it, when the bytes cannot all be made.
 #include "posix/posix_atomic_file.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -17,18 +15,6 @@
 
 namespace quotaman::testing {
 namespace {
-
-std::vector<std::string> namesIn(const std::string& directory) {
-  std::vector<std::string> found;
-  DIR* d = ::opendir(directory.c_str());
-  while (const dirent* entry = ::readdir(d)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") found.push_back(name);
-  }
-  ::closedir(d);
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 TEST(PosixAtomicFile, TheTargetOfAName) {
   TempDir dir;
@@ -112,7 +98,7 @@ TEST(PosixAtomicFile, BytesThatCannotAllBeMadeLeaveTheOldFile) {
     };
     EXPECT_EQ(replaceFile(target, failing, temporary), ENOSPC);
     EXPECT_EQ(readFile(dir.file("BLT1")), "the old bulletin");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"BLT1"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"BLT1"});
 
     // Every piece taken: the file is the pieces in order.
     const FilePieces whole = [](const std::function<bool(std::string_view)>& sink) {
@@ -120,7 +106,7 @@ TEST(PosixAtomicFile, BytesThatCannotAllBeMadeLeaveTheOldFile) {
     };
     EXPECT_EQ(replaceFile(target, whole, temporary), 0);
     EXPECT_EQ(readFile(dir.file("BLT1")), "one two three");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"BLT1"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"BLT1"});
   }
 }
 

@@ -3,7 +3,6 @@
 // board's USERS, the printer's LPT1 or anything but a regular file.
 #include "report_files/posix_report_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -35,18 +33,7 @@ struct Board {
     writeFile(dir.file("USERS"), std::string(400, 'U'));
     writeFile(dir.file("LPT1"), "printed");
   }
-  // The names in the directory, to see that no temporary file is left.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    DIR* d = ::opendir(dir.path().c_str());
-    while (const dirent* entry = ::readdir(d)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") found.push_back(name);
-    }
-    ::closedir(d);
-    std::sort(found.begin(), found.end());
-    return found;
-  }
+  std::vector<std::string> names() const { return dir.names(); }
 };
 
 mode_t modeOf(const std::string& path) {

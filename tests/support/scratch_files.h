@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quotaman::testing {
 
@@ -18,6 +19,9 @@ class TempDir {
 
   const std::string& path() const { return path_; }
   std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // The names in the directory, hidden ones too, in order: to see that a
+  // writer left no temporary file beside its own.
+  std::vector<std::string> names() const;
 
  private:
   std::string path_;
