@@ -151,10 +151,15 @@ if command -v setpriv >/dev/null && [[ "$(id -u)" -eq 0 ]]; then
   chmod 755 "$E2E_TMP"
   chmod 666 "$ro_board/USERS"
   chmod 444 "$ro_board/ro.db"
-  status=0
-  (cd "$ro_board" && env -i QUOTAMAN_SOUND_DEVICE=null setpriv --reuid=65534 --regid=65534 --clear-groups \
-    "$QUOTAMAN_BINARY" -q "${answers[@]}" --history ro.db </dev/null >"$E2E_TMP/ro.out" \
-    2>"$E2E_TMP/ro.err") || status=$?
+  # The quiet run with DB as its history, as nobody with an empty
+  # environment; sets status, and leaves its output in ro.out and ro.err.
+  as_nobody() {
+    status=0
+    (cd "$ro_board" && env -i QUOTAMAN_SOUND_DEVICE=null setpriv --reuid=65534 --regid=65534 \
+      --clear-groups "$QUOTAMAN_BINARY" -q "${answers[@]}" --history "$1" </dev/null \
+      >"$E2E_TMP/ro.out" 2>"$E2E_TMP/ro.err") || status=$?
+  }
+  as_nobody ro.db
   e2e_assert_eq "$status" 1 "status with a read-only history"
   e2e_assert_eq "$(cat "$E2E_TMP/ro.err")" \
     "quotaman: history 'ro.db': attempt to write a readonly database" "the read-only file's line"
@@ -164,10 +169,7 @@ if command -v setpriv >/dev/null && [[ "$(id -u)" -eq 0 ]]; then
   # An empty file, read-only: nothing to compare with, nothing made.
   : >"$ro_board/empty.db"
   chmod 444 "$ro_board/empty.db"
-  status=0
-  (cd "$ro_board" && env -i QUOTAMAN_SOUND_DEVICE=null setpriv --reuid=65534 --regid=65534 --clear-groups \
-    "$QUOTAMAN_BINARY" -q "${answers[@]}" --history empty.db </dev/null >"$E2E_TMP/ro.out" \
-    2>"$E2E_TMP/ro.err") || status=$?
+  as_nobody empty.db
   e2e_assert_eq "$status" 1 "status with an empty read-only history"
   e2e_assert_eq "$(cat "$E2E_TMP/ro.err")" \
     "quotaman: history 'empty.db': attempt to write a readonly database" "the empty file's line"

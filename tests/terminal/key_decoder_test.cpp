@@ -27,6 +27,17 @@ Step wait(int ms) {
 
 using namespace testing::keys;
 
+// Gives the decoder the bytes and the pauses, in order.
+void play(KeyDecoder& decoder, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    if (step.bytes.empty()) {
+      decoder.elapse(step.elapsedMs);
+    } else {
+      decoder.feed(step.bytes);
+    }
+  }
+}
+
 std::vector<Key> drain(KeyDecoder& decoder) {
   std::vector<Key> keys;
   while (const auto key = decoder.next()) keys.push_back(*key);
@@ -141,13 +152,7 @@ TEST(KeyDecoder, BytesAndPausesBecomeKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
-    for (const Step& step : c.steps) {
-      if (step.bytes.empty()) {
-        decoder.elapse(step.elapsedMs);
-      } else {
-        decoder.feed(step.bytes);
-      }
-    }
+    play(decoder, c.steps);
     EXPECT_EQ(drain(decoder), c.keys);
   }
 }
@@ -191,13 +196,7 @@ TEST(KeyDecoder, SwallowsACursorPositionReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
-    for (const Step& step : c.steps) {
-      if (step.bytes.empty()) {
-        decoder.elapse(step.elapsedMs);
-      } else {
-        decoder.feed(step.bytes);
-      }
-    }
+    play(decoder, c.steps);
     EXPECT_EQ(drain(decoder), c.keys);
     EXPECT_EQ(decoder.takeCursorReport(), c.report);
     EXPECT_EQ(decoder.takeCursorReport(), std::nullopt) << "taken once";
@@ -247,13 +246,7 @@ TEST(KeyDecoder, AnAnswerThatIsDueIsWaitedForWhole) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;
     decoder.expectCursorReport(200);
-    for (const Step& step : c.steps) {
-      if (step.bytes.empty()) {
-        decoder.elapse(step.elapsedMs);
-      } else {
-        decoder.feed(step.bytes);
-      }
-    }
+    play(decoder, c.steps);
     EXPECT_EQ(drain(decoder), c.keys);
     EXPECT_EQ(decoder.takeCursorReport(), c.report);
   }
