@@ -119,9 +119,9 @@ ChildProcess childInTerminalMode(const PseudoTerminal& terminal, const ReportPip
 // A job in the background of the pseudo-terminal's session: the child is
 // the session leader in the foreground, the job its child in a process
 // group of its own, with the terminal mode on the session's terminal. The
-// job then runs `job`, which does not return. The leader reports the job's
-// pid, runs `leader` (given the terminal and the job) and ends with the
-// job's status.
+// job reports its pid, then runs `job`, which does not return. The leader
+// runs `leader` (given the terminal and the job) and ends with the job's
+// status.
 ChildProcess backgroundJob(const PseudoTerminal& terminal, const ReportPipe& reports,
                            const std::function<void(SignalNotes&)>& job,
                            const std::function<void(int, pid_t)>& leader = {}) {
@@ -133,13 +133,15 @@ ChildProcess backgroundJob(const PseudoTerminal& terminal, const ReportPipe& rep
     if (jobPid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the leader, should the test give up
       setpgid(0, 0);
+      // Sent by the leader, the pid could come after the job's first
+      // report on the same pipe.
+      reports.sendValue(getpid());
       SignalNotes notes;
       TerminalMode mode(tty, tty, notes);
       job(notes);
       return 0;
     }
     setpgid(jobPid, jobPid);
-    reports.sendValue(jobPid);
     if (leader) leader(tty, jobPid);
     int status = 0;
     waitpid(jobPid, &status, 0);
