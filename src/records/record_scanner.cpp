@@ -9,8 +9,10 @@
 namespace quotaman {
 
 float computeUserRatio(const UserRecord& record) {
-  const int uploads = record.uploads();
-  const int downloads = record.downloads();
+  return userRatioOf(record.uploads(), record.downloads());
+}
+
+float userRatioOf(int uploads, int downloads) {
   if (uploads == 0) {
     return static_cast<float>(downloads);
   }

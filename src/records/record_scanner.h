@@ -22,6 +22,8 @@ using DetailLineSink =
 // without uploads counts as having uploaded once. The result lies in
 // -32768..32768 and is exact in a float.
 float computeUserRatio(const UserRecord& record);
+// The same from the two counts.
+float userRatioOf(int uploads, int downloads);
 
 // Whether the record goes into the report the kind names (reportNameOf). The
 // settings are compared exactly as entered: a fractional level matches no

@@ -1,8 +1,10 @@
 #include "report/report_listing.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "console/number_form.h"
+#include "records/record_scanner.h"
 
 namespace quotaman {
 
@@ -60,9 +62,10 @@ ListedCaller listCaller(float recordNumber, const UserRecord& record, float user
 }
 
 void ListedCallers::push_back(const ListedCaller& caller) {
+  assert(caller.userRatio == userRatioOf(caller.uploads, caller.downloads) &&
+         "a listed caller's ratio is the one its counts give");
   Kept kept{};
   kept.recordNumber = caller.recordNumber;
-  kept.userRatio = caller.userRatio;
   kept.userName.fill(' ');
   std::copy_n(caller.userName.begin(), std::min(caller.userName.size(), kept.userName.size()),
               kept.userName.begin());
@@ -82,12 +85,16 @@ ListedCaller ListedCallers::operator[](std::size_t index) const {
   caller.uploads = kept.uploads;
   caller.downloads = kept.downloads;
   caller.timesOn = kept.timesOn;
-  caller.userRatio = kept.userRatio;
+  caller.userRatio = userRatioOf(kept.uploads, kept.downloads);
   caller.items =
       detailLineItems(static_cast<float>(kept.recordNumber), caller.userName, caller.uploads,
                       caller.downloads, caller.securityLevel, caller.userRatio, caller.timesOn);
   caller.ratioText = caller.items[ratioItem];
   return caller;
+}
+
+float ListedCallers::userRatio(std::size_t index) const {
+  return userRatioOf(callers_[index].uploads, callers_[index].downloads);
 }
 
 std::string reportMenuWords(ReportName name, float ratioLimit) {

@@ -2,7 +2,7 @@
 // them, for the files written beside the report (CSV and JSON for scripts,
 // the bulletin for the board's callers). Collected only when such a file is
 // asked for: the report itself keeps one record in memory at a time, and
-// the list keeps each caller in 40 bytes (ListedCallers).
+// the list keeps each caller in 36 bytes (ListedCallers).
 #pragma once
 
 #include <array>
@@ -51,8 +51,9 @@ struct ListedCaller {
 ListedCaller listCaller(float recordNumber, const UserRecord& record, float userRatio);
 
 // The selected callers in the order listed, each kept as the record's own
-// fields (its number, the 25 name bytes, the 16-bit counts and the ratio),
-// and given back as the ListedCaller that listCaller made of it.
+// fields (its number, the 25 name bytes, the 16-bit counts), and given back
+// as the ListedCaller that listCaller made of it. The ratio is not kept: it
+// is the one the counts give (userRatioOf), as the scan computed it.
 class ListedCallers {
  public:
   class Iterator {
@@ -88,18 +89,18 @@ class ListedCallers {
   Iterator end() const { return {this, callers_.size()}; }
   // What the order of a listing needs without the whole caller.
   int recordNumber(std::size_t index) const { return callers_[index].recordNumber; }
-  float userRatio(std::size_t index) const { return callers_[index].userRatio; }
+  float userRatio(std::size_t index) const;
 
  private:
   struct Kept {
     std::int32_t recordNumber;
-    float userRatio;
     std::array<char, userNameLength> userName;
     std::uint8_t securityLevel;
     std::int16_t uploads;
     std::int16_t downloads;
     std::int16_t timesOn;
   };
+  static_assert(sizeof(Kept) == 36, "a caller kept in 36 bytes");
   std::vector<Kept> callers_;
 };
 
