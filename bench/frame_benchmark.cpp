@@ -185,12 +185,7 @@ int main(int argc, char** argv) {
 
   RunDriver driver(console, usersFile);
 
-  int status = -1;
-  try {
-    driver.run();
-  } catch (const ProgramEnd& end) {
-    status = end.exitStatus;
-  }
+  const int status = driver.run().exitStatus;
   printer.close();
   std::filesystem::remove_all(board);
   if (status != exitCompleted) {

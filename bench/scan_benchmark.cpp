@@ -67,12 +67,7 @@ int main(int argc, char** argv) {
   RunDriver driver(console, usersFile);
 
   const auto start = std::chrono::steady_clock::now();
-  int status = -1;
-  try {
-    driver.run();
-  } catch (const ProgramEnd& end) {
-    status = end.exitStatus;
-  }
+  const int status = driver.run().exitStatus;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   printer.close();

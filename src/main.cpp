@@ -116,9 +116,7 @@ quotaman::RunOutcome runUntilItEnds(quotaman::Console& console, quotaman::UsersF
   }
   quotaman::RunDriver driver(console, usersFile, listener, exemption);
   try {
-    driver.run();
-  } catch (const quotaman::ProgramEnd& programEnd) {
-    outcome.programEnd = programEnd;
+    outcome.programEnd = driver.run();
   } catch (const quotaman::TextOutputFailure&) {
     // The display keeps the failure.
   } catch (const quotaman::KeyInputFailure& keys) {

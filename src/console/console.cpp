@@ -452,9 +452,13 @@ void Console::finishOutput() {
   ports_.display.present(screen_, DrawReason::Wait);
 }
 
-void Console::normalEnd(int exitStatus, std::string failure) {
+ProgramEnd Console::finish(int exitStatus, std::string failure) {
   finishOutput();
-  throw ProgramEnd{exitStatus, std::move(failure)};
+  return ProgramEnd{exitStatus, std::move(failure)};
+}
+
+void Console::normalEnd(int exitStatus, std::string failure) {
+  throw finish(exitStatus, std::move(failure));
 }
 
 void Console::fatalErrorReport(float errorNumber, float location, std::string_view cause) {

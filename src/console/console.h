@@ -117,8 +117,12 @@ class Console {
 
   // ---- Ends --------------------------------------------------------------
   // Sends what the printer still has to get, plays out the queued tones,
-  // closes the printer, draws the last frame and throws ProgramEnd with the
-  // status for main to exit with and, after an error, what failed.
+  // closes the printer and draws the last frame: the end of the run, with
+  // the status for main to exit with and, after an error, what failed. A
+  // complete report ends here and returns its ProgramEnd up to main.
+  [[nodiscard]] ProgramEnd finish(int exitStatus = exitCompleted, std::string failure = {});
+  // The same end from anywhere in the run (Ctrl-Break at a wait, an error):
+  // finishes, and throws the ProgramEnd.
   [[noreturn]] void normalEnd(int exitStatus = exitCompleted, std::string failure = {});
   // "Error 19  at pgm-ctr: 5196 " in light grey on black on a new row, then
   // the normal end with the failed-run status; `cause` is what failed, for

@@ -43,9 +43,11 @@ class RunError : public std::runtime_error {
   ErrorNumber error_;
 };
 
-// Thrown by Console::normalEnd once the tones have played and the files are
-// closed. main turns it into the process's exit status, and after an error
-// ending tells what failed where the screen cannot be seen.
+// How the run ended, once the tones have played and the files are closed:
+// given back by Console::finish at the end of a complete report, thrown by
+// Console::normalEnd from anywhere else. main turns it into the process's
+// exit status, and after an error ending tells what failed where the screen
+// cannot be seen.
 struct ProgramEnd {
   int exitStatus = 0;
   // "error 19 at 5196: LPT1: No space left on device"; empty after a

@@ -24,18 +24,22 @@ RunDriver::RunDriver(Console& console, UsersFilePort& usersFile, ReportListener*
                      const CallerExemption* exemption)
     : console_(console), usersFilePort_(usersFile), listener_(listener), exemption_(exemption) {}
 
-void RunDriver::run() {
-  // A rejected summary starts everything over from the clearing of the
-  // screen; the answers stand until they are asked again.
+ProgramEnd RunDriver::run() {
   try {
-    do {
-      startUp();
-      SettingsDialog::askColor(console_, settings_);
-      TitleScreen(console_, settings_);
-    } while (!SettingsDialog::askSettings(console_, settings_));
-    produceReport();
-  } catch (const RunError& error) {
-    errorTrap(error);
+    // A rejected summary starts everything over from the clearing of the
+    // screen; the answers stand until they are asked again.
+    try {
+      do {
+        startUp();
+        SettingsDialog::askColor(console_, settings_);
+        TitleScreen(console_, settings_);
+      } while (!SettingsDialog::askSettings(console_, settings_));
+      return produceReport();
+    } catch (const RunError& error) {
+      errorTrap(error);
+    }
+  } catch (const ProgramEnd& end) {
+    return end;
   }
 }
 
@@ -49,7 +53,7 @@ void RunDriver::startUp() {
   console_.beep();
 }
 
-void RunDriver::produceReport() {
+ProgramEnd RunDriver::produceReport() {
   ReportMenu::chooseReport(console_, settings_, choice_);
   const ReportOutput output{console_, settings_, choice_, counters_};
   PrinterPager::firstHeader(output);
@@ -108,7 +112,9 @@ void RunDriver::produceReport() {
   ClosingScreen(console_, settings_);
   usersFile.close();
   FinalPaperFeed(output);
-  console_.normalEnd(exitCompleted);
+  // The one end that throws nothing: a complete run, the common one, takes
+  // no unwinding.
+  return console_.finish(exitCompleted);
 }
 
 void RunDriver::errorTrap(const RunError& error) {

@@ -30,9 +30,10 @@ class RunDriver {
   RunDriver(Console& console, UsersFilePort& usersFile, ReportListener* listener,
             const CallerExemption* exemption);
 
-  // Runs the whole program. It never returns: it ends by throwing
-  // ProgramEnd from the console's normal end.
-  [[noreturn]] void run();
+  // Runs the whole program and gives back how it ended: the end of the
+  // complete report, or the ProgramEnd the console's normal end threw where
+  // the run stopped (Ctrl-Break, keys that ran out, an error).
+  [[nodiscard]] ProgramEnd run();
 
   const ReportSettings& settings() const { return settings_; }
   const ReportChoice& choice() const { return choice_; }
@@ -40,7 +41,7 @@ class RunDriver {
 
  private:
   void startUp();
-  [[noreturn]] void produceReport();
+  ProgramEnd produceReport();
   [[noreturn]] void errorTrap(const RunError& error);
 
   Console& console_;

@@ -74,7 +74,7 @@ RunRecord runWith(const std::vector<std::string_view>& options,
   RunDriver driver(console, board);
 
   RunRecord record;
-  record.status = testing::exitStatusOf([&] { driver.run(); });
+  record.status = driver.run().exitStatus;
   EXPECT_EQ(keys.keysLeft(), 0u) << "every typed key was taken";
   record.screens = display.waitScreens();
   record.waits = display.waits();
@@ -228,7 +228,7 @@ TEST(AnswersByOptions, CtrlBreakEndsTheRunInTheMiddleOfAGivenAnswer) {
   Console console(ConsolePorts{display, keyboard, printer, tones, clock});
   testing::FakeUsersFile board(boardBytes());
   RunDriver driver(console, board);
-  EXPECT_EQ(testing::exitStatusOf([&] { driver.run(); }), 0);
+  EXPECT_EQ(driver.run().exitStatus, 0);
   EXPECT_EQ(testing::rowText(console.screen(), 2),
             "example:  entering a 10 trasnlates to a 10:1 ratio ? 123");
 }

@@ -194,7 +194,7 @@ TEST(FullBoard, NineThousandNineHundredNinetyNineCallersToBothOutputsTypedAhead)
   std::optional<int> status;
   {
     testing::UnchangedFileGuard unchanged(board.file("USERS"));
-    status = testing::exitStatusOf([&] { driver.run(); });
+    status = driver.run().exitStatus;
   }
   EXPECT_EQ(status, exitCompleted);
   EXPECT_EQ(keyboard.keysLeft(), 0u);

@@ -45,7 +45,7 @@ struct SampleRun {
     for (int enter = 0; enter < 4; ++enter) rig.keyboard.typeLine("");
     rig.keyboard.setFailWhenExhausted(false);
     RunDriver driver(rig.console, board, listener, exemption);
-    EXPECT_EQ(testing::exitStatusOf([&] { driver.run(); }), 0);
+    EXPECT_EQ(driver.run().exitStatus, 0);
     printed = rig.printer.bytes();
     for (const PcScreen& screen : rig.display.waitScreens()) {
       std::string text;
@@ -223,7 +223,7 @@ TEST(ListingRun, NotToldOfAScanCutShort) {
   rig.keyboard.typeLine("S").typeLine("Y").typeLine("1");
   rig.keyboard.pressBreak();  // at the prompt for page 2
   RunDriver driver(rig.console, board, &listener);
-  EXPECT_EQ(testing::exitStatusOf([&] { driver.run(); }), 0);
+  EXPECT_EQ(driver.run().exitStatus, 0);
   EXPECT_EQ(listener.calls, 0);
 }
 

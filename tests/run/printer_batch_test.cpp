@@ -154,12 +154,9 @@ PlayedRun playRun(const std::string& output, std::size_t printerBatchBytes, cons
   }
   Console console(ConsolePorts{display, keyboard, printer, tones, clock}, printerBatchBytes);
   RunDriver driver(console, board);
-  try {
-    driver.run();
-  } catch (const ProgramEnd& end) {
-    run.observed.exitStatus = end.exitStatus;
-    run.observed.failure = end.failure;
-  }
+  const ProgramEnd end = driver.run();
+  run.observed.exitStatus = end.exitStatus;
+  run.observed.failure = end.failure;
   run.observed.printed = printer.bytes();
   run.observed.screens = display.revisions();
   run.observed.waitScreens = display.waitDigests();

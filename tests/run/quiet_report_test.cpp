@@ -100,7 +100,7 @@ TEST(QuietReport, HoldsEachPageHeaderItsCallersAndTheCountLineAlone) {
   for (const char* line : {"N", "", "10", "10", "20", "S", "Y", "1", "", "", ""}) {
     keyboard.typeLine(line);
   }
-  EXPECT_EQ(testing::exitStatusOf([&] { RunDriver(console, board).run(); }), exitCompleted);
+  EXPECT_EQ(RunDriver(console, board).run().exitStatus, exitCompleted);
   display.finish(console.screen());
 
   std::vector<std::string> expected;

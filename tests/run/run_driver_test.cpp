@@ -90,8 +90,8 @@ struct RunRig : ConsoleRig {
     return *this;
   }
 
-  std::optional<int> runToEnd() {
-    const std::optional<int> status = testing::exitStatusOf([&] { driver.run(); });
+  int runToEnd() {
+    const int status = driver.run().exitStatus;
     EXPECT_FALSE(board.isOpen()) << "USERS is closed by the end of every run";
     return status;
   }
@@ -398,17 +398,11 @@ TEST(RunDriver, TheEndOfTheKeysAtEachWaitEndsTheRunUnfinished) {
     }
     cut.keyboard.endInput();
     stopped.keyboard.pressBreak();
-    std::optional<ProgramEnd> cutEnd;
-    try {
-      cut.driver.run();
-    } catch (const ProgramEnd& end) {
-      cutEnd = end;
-    }
-    ASSERT_TRUE(cutEnd.has_value()) << "the run ended";
+    const ProgramEnd cutEnd = cut.driver.run();
     EXPECT_FALSE(cut.board.isOpen());
-    EXPECT_EQ(cutEnd->exitStatus, c.exitStatus);
-    EXPECT_EQ(cutEnd->inputEndedAt, c.waitName);
-    EXPECT_EQ(cutEnd->failure, "");
+    EXPECT_EQ(cutEnd.exitStatus, c.exitStatus);
+    EXPECT_EQ(cutEnd.inputEndedAt, c.waitName);
+    EXPECT_EQ(cutEnd.failure, "");
     EXPECT_EQ(stopped.runToEnd(), exitCompleted) << "Ctrl-Break at the same wait";
     EXPECT_EQ(screenText(cut.console.screen()), screenText(stopped.console.screen()));
     EXPECT_EQ(cut.printer.bytes(), stopped.printer.bytes());

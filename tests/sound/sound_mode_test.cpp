@@ -120,7 +120,7 @@ HeardRun runWithSound(SoundMode mode) {
     keyboard.typeLine("");
   }
   keyboard.setFailWhenExhausted(false);
-  heard.status = testing::exitStatusOf([&] { driver.run(); });
+  heard.status = driver.run().exitStatus;
   heard.sleeps = toneClock.sleepDeadlines();
   heard.end = toneClock.now();
   return heard;
