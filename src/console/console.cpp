@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "console/clock_text.h"
@@ -314,8 +313,7 @@ void Console::tone(double frequencyHz, double durationTicks) {
   // 1193182 / trunc(1193182 / f); frequencies above the clock itself get the
   // smallest divider.
   const int divider = std::max(1, static_cast<int>(timerClockHz / frequencyHz));
-  const std::int64_t units = std::max<std::int64_t>(
-      1, static_cast<std::int64_t>(std::nearbyint(durationTicks * unitsPerTick)));
+  const std::int64_t units = std::max<std::int64_t>(1, nearestWhole(durationTicks * unitsPerTick));
   flushPrinter();
   ports_.display.present(screen_, DrawReason::Wait);
   ++waits_;

@@ -1,5 +1,6 @@
 #include "console/number_form.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -210,6 +211,18 @@ std::string formattedField(int width, float value) {
     field += ' ';
   }
   return field;
+}
+
+std::int64_t nearestWhole(double x) {
+  assert(x >= 0 && x < 0x1p62);
+  const auto whole = static_cast<std::int64_t>(x);  // toward zero: the floor
+  // Exact: x and its whole part are within a factor of two of each other,
+  // or the whole part is 0.
+  const double fraction = x - static_cast<double>(whole);
+  if (fraction > 0.5 || (fraction == 0.5 && whole % 2 != 0)) {
+    return whole + 1;
+  }
+  return whole;
 }
 
 }  // namespace quotaman

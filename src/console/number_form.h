@@ -3,6 +3,7 @@
 // with its overflow form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quotaman {
@@ -21,5 +22,11 @@ std::string formattedField(int width, float value);
 // other values and for checking that the shorter way gives the same text.
 std::string generalNumberForm(float value);
 std::string generalFormattedField(int width, float value);
+
+// x rounded to the nearest whole number, a half to the even one, as the
+// processor rounds by default (nearbyint), for 0 <= x < 2^62. Done here in
+// integers: the program makes no other call into the maths library, whose
+// pages the run would otherwise map for this one.
+std::int64_t nearestWhole(double x);
 
 }  // namespace quotaman

@@ -1,8 +1,8 @@
 #include "records/record_scanner.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "console/number_form.h"
 #include "console/report_kind.h"
 #include "records/random_source.h"
 
@@ -43,8 +43,8 @@ bool isSelected(ReportKind reportKind, const UserRecord& record, float userRatio
 
 int burstFrequencyHz(float r) {
   // In double the sum is exact (r has 24 significant bits), so the rounding
-  // below sees the true value; nearbyint rounds halves to even.
-  return static_cast<int>(std::nearbyint(37.0 + 2000.0 * static_cast<double>(r)));
+  // below sees the true value, and rounds halves to even.
+  return static_cast<int>(nearestWhole(37.0 + 2000.0 * static_cast<double>(r)));
 }
 
 namespace RecordScanner {

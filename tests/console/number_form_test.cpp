@@ -314,5 +314,44 @@ TEST(FormattedField, NonFiniteValuesTakeTheOverflowForm) {
   EXPECT_EQ(formattedField(8, -std::numeric_limits<float>::infinity()), "%-INF ");
 }
 
+// The processor's own rounding (std::nearbyint, in the default mode) is the
+// reference: halves go to the even neighbour, a hair above or below a half
+// goes the nearer way, and the largest values keep every bit.
+TEST(NearestWhole, RoundsAsTheProcessorDoes) {
+  std::vector<double> values = {0.0,
+                                0.25,
+                                0.5,
+                                1.0,
+                                1.5,
+                                2.5,
+                                3.5,
+                                37.0 + 2000.0 * 0.999999940395,
+                                1999.5,
+                                2036.5,
+                                0x1p52 - 0.5,
+                                0x1p52 + 1,
+                                0x1p53,
+                                0x1p61,
+                                0x1p62 - 1024,
+                                std::nextafter(0.5, 0.0),
+                                std::nextafter(0.5, 1.0)};
+  for (double whole = 0; whole < 4100; whole += 1) {
+    for (const double offset : {0.5, 0.25, 0.75}) {
+      values.push_back(whole + offset);
+      values.push_back(std::nextafter(whole + offset, 0.0));
+      values.push_back(std::nextafter(whole + offset, 1e300));
+    }
+  }
+  // Tone lengths in clock ticks as a program gives them (in steps of 1/64,
+  // and in thirds), in the console's units of 1/32 tick.
+  for (int step = 0; step < 1 << 16; ++step) {
+    values.push_back(static_cast<double>(static_cast<float>(step) / 64.0f) * 32);
+    values.push_back(static_cast<double>(static_cast<float>(step) / 3.0f) * 32);
+  }
+  for (const double x : values) {
+    ASSERT_EQ(nearestWhole(x), static_cast<std::int64_t>(std::nearbyint(x))) << std::hexfloat << x;
+  }
+}
+
 }  // namespace
 }  // namespace quotaman
