@@ -279,19 +279,25 @@ std::vector<BulletinLine> bulletinLines(const ReportListing& listing, const std:
 void forEachBulletinLine(const ReportListing& listing, const std::tm& when, BulletinOrder order,
                          const BulletinShape& shape, const LineSink& lines,
                          const ListingMarks* marks) {
-  // The callers by their place in the list: the order alone is kept, not
-  // a second copy of them.
-  std::vector<std::uint32_t> callers(listing.callers.size());
-  for (std::size_t i = 0; i < callers.size(); ++i) {
-    callers[i] = static_cast<std::uint32_t>(i);
-  }
+  // In the ratio's order, the callers by their place in the list: the
+  // order alone is kept, not a second copy of them. The report's order is
+  // the list's own and needs none.
+  std::vector<std::uint32_t> sorted;
   if (order == BulletinOrder::Ratio) {
+    sorted.resize(listing.callers.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      sorted[i] = static_cast<std::uint32_t>(i);
+    }
     const ListedCallers& list = listing.callers;
-    std::stable_sort(callers.begin(), callers.end(), [&list](std::uint32_t a, std::uint32_t b) {
+    std::stable_sort(sorted.begin(), sorted.end(), [&list](std::uint32_t a, std::uint32_t b) {
       return list.userRatio(a) != list.userRatio(b) ? list.userRatio(a) > list.userRatio(b)
                                                     : list.recordNumber(a) < list.recordNumber(b);
     });
   }
+  const std::size_t count = listing.callers.size();
+  const auto placeOf = [&sorted](std::size_t shownAt) -> std::size_t {
+    return sorted.empty() ? shownAt : sorted[shownAt];
+  };
 
   lines({titleAttribute, centred(shape.title.value_or(defaultBulletinTitle(listing)))});
   addItems(lines, textAttribute,
@@ -301,19 +307,19 @@ void forEachBulletinLine(const ReportListing& listing, const std::tm& when, Bull
   lines(
       {textAttribute, marks == nullptr ? ReportHeader::columnHeaderText() : markedColumnHeader()});
   lines({textAttribute, ""});
-  const std::size_t shown = shape.limit
-                                ? std::min(callers.size(), static_cast<std::size_t>(*shape.limit))
-                                : callers.size();
+  const std::size_t shown =
+      shape.limit ? std::min(count, static_cast<std::size_t>(*shape.limit)) : count;
   for (std::size_t i = 0; i < shown; ++i) {
-    std::vector<std::string> items = bulletinDetailItems(listing.callers[callers[i]]);
+    const std::size_t place = placeOf(i);
+    std::vector<std::string> items = bulletinDetailItems(listing.callers[place]);
     items[2] = displayName(items[2]);
-    if (marks != nullptr && callers[i] < marks->callers.size()) {
-      items.push_back(markItem(*marks, marks->callers[callers[i]]));
+    if (marks != nullptr && place < marks->callers.size()) {
+      items.push_back(markItem(*marks, marks->callers[place]));
     }
     addItems(lines, textAttribute, items);
   }
-  if (shown < callers.size()) {
-    const int more = static_cast<int>(callers.size() - shown);
+  if (shown < count) {
+    const int more = static_cast<int>(count - shown);
     lines({textAttribute, "      ... and " + std::to_string(more) +
                               (more == 1 ? " more caller" : " more callers")});
   }
