@@ -61,18 +61,26 @@ ListedCaller listCaller(float recordNumber, const UserRecord& record, float user
   return caller;
 }
 
+void ListedCallers::reserve(std::size_t count) {
+  callers_.reserve(count);
+  names_.reserve(count * userNameLength);
+}
+
 void ListedCallers::push_back(const ListedCaller& caller) {
   assert(caller.userRatio == userRatioOf(caller.uploads, caller.downloads) &&
          "a listed caller's ratio is the one its counts give");
+  assert(caller.recordNumber >= 0 && caller.recordNumber <= 0xFFFF);
+  std::string_view name = std::string_view(caller.userName).substr(0, userNameLength);
+  name = name.substr(0, name.find_last_not_of(' ') + 1);
   Kept kept{};
-  kept.recordNumber = caller.recordNumber;
-  kept.userName.fill(' ');
-  std::copy_n(caller.userName.begin(), std::min(caller.userName.size(), kept.userName.size()),
-              kept.userName.begin());
-  kept.securityLevel = static_cast<std::uint8_t>(caller.securityLevel);
+  kept.nameStart = static_cast<std::uint32_t>(names_.size());
+  kept.recordNumber = static_cast<std::uint16_t>(caller.recordNumber);
   kept.uploads = static_cast<std::int16_t>(caller.uploads);
   kept.downloads = static_cast<std::int16_t>(caller.downloads);
   kept.timesOn = static_cast<std::int16_t>(caller.timesOn);
+  kept.securityLevel = static_cast<std::uint8_t>(caller.securityLevel);
+  kept.nameLength = static_cast<std::uint8_t>(name.size());
+  names_ += name;
   callers_.push_back(kept);
 }
 
@@ -80,7 +88,8 @@ ListedCaller ListedCallers::operator[](std::size_t index) const {
   const Kept& kept = callers_[index];
   ListedCaller caller;
   caller.recordNumber = kept.recordNumber;
-  caller.userName.assign(kept.userName.begin(), kept.userName.end());
+  caller.userName.assign(names_, kept.nameStart, kept.nameLength);
+  caller.userName.resize(userNameLength, ' ');
   caller.securityLevel = kept.securityLevel;
   caller.uploads = kept.uploads;
   caller.downloads = kept.downloads;

@@ -2,7 +2,7 @@
 // them, for the files written beside the report (CSV and JSON for scripts,
 // the bulletin for the board's callers). Collected only when such a file is
 // asked for: the report itself keeps one record in memory at a time, and
-// the list keeps each caller in 36 bytes (ListedCallers).
+// the list keeps each caller in 16 bytes and its name (ListedCallers).
 #pragma once
 
 #include <array>
@@ -53,7 +53,8 @@ ListedCaller listCaller(float recordNumber, const UserRecord& record, float user
 // The selected callers in the order listed, each kept as the record's own
 // fields (its number, the 25 name bytes, the 16-bit counts), and given back
 // as the ListedCaller that listCaller made of it. The ratio is not kept: it
-// is the one the counts give (userRatioOf), as the scan computed it.
+// is the one the counts give (userRatioOf), as the scan computed it. Nor
+// are the blanks that end a name.
 class ListedCallers {
  public:
   class Iterator {
@@ -84,7 +85,7 @@ class ListedCallers {
   std::size_t size() const { return callers_.size(); }
   bool empty() const { return callers_.empty(); }
   // Room for this many, taken from the system as the list grows into it.
-  void reserve(std::size_t count) { callers_.reserve(count); }
+  void reserve(std::size_t count);
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, callers_.size()}; }
   // What the order of a listing needs without the whole caller.
@@ -93,15 +94,17 @@ class ListedCallers {
 
  private:
   struct Kept {
-    std::int32_t recordNumber;
-    std::array<char, userNameLength> userName;
-    std::uint8_t securityLevel;
+    std::uint32_t nameStart;  // in names_: the name without its ending blanks
+    std::uint16_t recordNumber;
     std::int16_t uploads;
     std::int16_t downloads;
     std::int16_t timesOn;
+    std::uint8_t securityLevel;
+    std::uint8_t nameLength;
   };
-  static_assert(sizeof(Kept) == 36, "a caller kept in 36 bytes");
+  static_assert(sizeof(Kept) == 16, "a caller kept in 16 bytes beside its name");
   std::vector<Kept> callers_;
+  std::string names_;
 };
 
 // The report menu's words for a report (console/report_kind.h), the
