@@ -189,7 +189,10 @@ class Benchmark:
 # where its cursor is, on one that never answers, and piped. No --glyphs:
 # each build asks as it would on a real terminal.
 SIDE_MODES = (("answering", True, True), ("silent", True, False), ("piped", False, False))
-SIDE_SAMPLES = 3
+# Runs of each build and mode: QUOTAMAN_BENCH_RUNS=N for a longer series,
+# since peak memory drifts from run to run by the 64 KiB stretches the
+# kernel maps around each page of a library touched.
+SIDE_SAMPLES = int(os.environ.get("QUOTAMAN_BENCH_RUNS", "3"))
 # Every answer given, a report file of each kind beside the report.
 FILES_OPTIONS = ["--mono", "--ratio", "0", "--low", "10", "--new", "20", "--output", "both",
                  "--yes", "--pages", "--report", "1", "--sound", "off", "-q",
@@ -277,7 +280,8 @@ def side_figures(build, board):
             for key in runs[0]
         }
         figures[name]["traced"] = traced_calls(benchmark, on_terminal, answer)
-    figures["files_rss_kib"] = statistics.median(files_rss(benchmark) for _ in range(SIDE_SAMPLES))
+    figures["files_rss_runs"] = [files_rss(benchmark) for _ in range(SIDE_SAMPLES)]
+    figures["files_rss_kib"] = statistics.median(figures["files_rss_runs"])
     return figures
 
 
@@ -306,9 +310,12 @@ def print_side_by_side(builds):
         else thousands(f["traced"]["printer_writes"]))
     print_table("The whole run, medians of %d (read and write calls by strace -f -y)"
                 % SIDE_SAMPLES, columns, rows)
-    print("Peak memory of an unattended run writing a CSV, a JSON and a bulletin:")
+    print("Peak memory of an unattended run writing a CSV, a JSON and a bulletin, median of %d:"
+          % SIDE_SAMPLES)
     for label, figures in builds:
-        print("  %s: %s KiB" % (label, thousands(figures["files_rss_kib"])))
+        runs = figures["files_rss_runs"]
+        print("  %s: %s KiB (%s-%s)" % (label, thousands(figures["files_rss_kib"]),
+                                       thousands(min(runs)), thousands(max(runs))))
     print()
 
 
