@@ -95,5 +95,15 @@ for other in Pre-Depends Suggests Enhances Conflicts Breaks; do
   [[ -z "$(field "$other")" ]] || fail "$other: $(field "$other")"
 done
 
+# Packed relative relocations need glibc 2.36 to load, which no symbol
+# says: Depends must.
+for program in quotaman quotaman-mkusers; do
+  if readelf -V "$tree/usr/bin/$program" | grep -q GLIBC_ABI_DT_RELR; then
+    libc=$(tr ',' '\n' <<<"$depends" | sed -n 's/^ *libc6 (>= \(.*\))$/\1/p')
+    dpkg --compare-versions "${libc:-0}" ge 2.36 ||
+      fail "$program has packed relocations, which need libc6 2.36, and Depends says: $depends"
+  fi
+done
+
 echo "Depends: $depends"
 echo "Recommends: $(field Recommends)"
