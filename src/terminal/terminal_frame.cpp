@@ -159,11 +159,9 @@ class TerminalFrame::Encoder {
         continue;
       }
       Face* rowFaces = faces.data() + index(row, 1);
-      for (int column = 1; column <= screenColumns; ++column) {
+      for (int column = firstChange(row, 1, rowFaces); column <= screenColumns;
+           column = firstChange(row, column + 1, rowFaces)) {
         const Cell& cell = screen_.cell(row, column);
-        if (rowFaces[column - 1] == faceOf(cell)) {
-          continue;
-        }
         moveTo(out, row, column, rowFaces, at, Goal{Goal::Kind::ExactPen, penOf(cell.attribute)});
         put(out, row, column, rowFaces, at);
         drew = true;
@@ -269,6 +267,29 @@ class TerminalFrame::Encoder {
   }
 
   static Face faceOf(const Cell& cell) { return Face{cell.attribute} << 8 | cell.character; }
+
+  // The first column from `column` on where the terminal does not show the
+  // model's cell; past the row when there is none. Most of a changed row
+  // is still as drawn: eight cells are compared at a time, the whole block
+  // at once, before the one that differs is looked for.
+  int firstChange(int row, int column, const Face* rowFaces) const {
+    const Cell* cells = &screen_.cell(row, 1);
+    constexpr int block = 8;
+    while (column + block - 1 <= screenColumns) {
+      Face differs = 0;
+      for (int i = column - 1; i < column - 1 + block; ++i) {
+        differs |= rowFaces[i] ^ faceOf(cells[i]);
+      }
+      if (differs != 0) {
+        break;
+      }
+      column += block;
+    }
+    while (column <= screenColumns && rowFaces[column - 1] == faceOf(cells[column - 1])) {
+      ++column;
+    }
+    return column;
+  }
 
   bool isBlankRow(int row) const {
     for (int column = 1; column <= screenColumns; ++column) {

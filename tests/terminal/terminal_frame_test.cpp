@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -480,6 +481,58 @@ TEST(TerminalFrame, ScrolledRowsAreScrolledByTheTerminal) {
       terminal.apply(bytes);
       EXPECT_TRUE(shows(terminal, screen));
     }
+  }
+}
+
+// Most of a row that changed still shows what it showed: the frame finds
+// each cell that differs wherever it stands, alone or in a run, at the
+// edges of the stretches of cells compared together as well as within them,
+// and writes only those cells.
+TEST(TerminalFrame, EveryChangedCellOfARowIsFoundAndNoOther) {
+  struct Case {
+    const char* name;
+    int first;   // the first column changed
+    int length;  // how many columns from it
+  };
+  std::vector<Case> cases;
+  for (int column = 1; column <= screenColumns; ++column) {
+    cases.push_back({"one cell", column, 1});
+  }
+  for (const int edge : {8, 16, 24, 72, 79}) {
+    cases.push_back({"a run over the edge of a stretch", edge, 2});
+    cases.push_back({"a run from the start of a stretch", edge + 1, 1});
+  }
+  cases.push_back({"a run of a whole stretch", 9, 8});
+  cases.push_back({"a run of three stretches and a bit", 5, 27});
+  cases.push_back({"the end of the row", 73, 8});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from column " + std::to_string(c.first));
+    PcScreen screen;
+    for (int row = 1; row <= 3; ++row) {
+      write(screen, std::string(screenColumns, static_cast<char>('a' + row)));
+    }
+    TerminalFrame frame;
+    TerminalReplay terminal(screenColumns, screenRows);
+    terminal.apply(frame.update(screen));
+    ASSERT_TRUE(shows(terminal, screen));
+
+    // Row 2 changes in its characters where asked; the cursor goes back to
+    // where it stood.
+    const int cursorRow = screen.cursorRow();
+    for (int column = c.first; column < c.first + c.length; ++column) {
+      while (screen.cursorRow() != 2 || screen.cursorColumn() != column) {
+        screen.stepBack();
+      }
+      screen.putCharacter('Z');
+    }
+    while (screen.cursorRow() < cursorRow) {
+      screen.endLine();
+    }
+    const std::string bytes = frame.update(screen);
+    terminal.apply(bytes);
+    EXPECT_TRUE(shows(terminal, screen));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'Z'), c.length);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'c'), 0) << "a cell that did not change";
   }
 }
 
