@@ -88,6 +88,10 @@ void Console::showHeldScreen(std::uint64_t printed) {
       case HeldKind::Item:
         showScreenItem(std::string_view(heldScreenBytes_).substr(change.start, change.length));
         break;
+      case HeldKind::Line:
+        // Its items are held after it, made before the same printer bytes.
+        heldScreenShown_ = showScreenLine(heldScreenShown_);
+        break;
       case HeldKind::EndLine:
         showEndLine();
         break;
@@ -105,6 +109,10 @@ void Console::showHeldScreen(std::uint64_t printed) {
         break;
     }
   }
+  forgetHeldScreen();
+}
+
+void Console::forgetHeldScreen() {
   heldScreen_.clear();
   heldScreenShown_ = 0;
   heldScreenBytes_.clear();
@@ -131,6 +139,105 @@ void Console::writeItem(OutputDevice device, std::string_view bytes) {
   } else {
     writePrinterItem(bytes);
   }
+}
+
+void Console::printItems(OutputDevice device, std::span<const std::string_view> items) {
+  if (device == OutputDevice::Screen) {
+    printScreenItems(items);
+  } else {
+    printPrinterItems(items);
+  }
+}
+
+namespace {
+
+std::size_t totalSize(std::span<const std::string_view> items) {
+  std::size_t total = 0;
+  for (std::string_view item : items) {
+    total += item.size();
+  }
+  return total;
+}
+
+}  // namespace
+
+void Console::printScreenItems(std::span<const std::string_view> items) {
+  if (printerBatch_.empty()) {
+    // Shown now: where the items fit into the row with room to spare, none
+    // of them moves to the next row, and they stand as their bytes would.
+    const auto room = static_cast<std::size_t>(screenColumns - (screen_.cursorColumn() - 1));
+    if (totalSize(items) >= room) {
+      for (std::string_view item : items) {
+        writeItem(OutputDevice::Screen, item);
+      }
+      return;
+    }
+    for (std::string_view item : items) {
+      honourBreak();
+      screen_.putText(item);
+    }
+    ports_.display.present(screen_, DrawReason::Output);
+    return;
+  }
+  if (items.size() > heldLineItems) {
+    for (std::string_view item : items) {
+      writeItem(OutputDevice::Screen, item);
+    }
+    return;
+  }
+  // Held item by item, the first marked as the start of the line and
+  // counting its items, so that a Ctrl-Break between two items leaves
+  // those before it held; whether the line fits is told when it is shown,
+  // where the cursor then stands.
+  std::size_t first = heldScreen_.size();
+  for (std::string_view item : items) {
+    honourBreak();
+    heldScreen_.push_back(
+        HeldScreenChange{first == heldScreen_.size() ? HeldKind::Line : HeldKind::Item, 0,
+                         static_cast<std::uint32_t>(heldScreenBytes_.size()),
+                         static_cast<std::uint32_t>(item.size()), printerBytesMade_});
+    heldScreenBytes_ += item;
+    ++heldScreen_[first].value;
+  }
+}
+
+std::size_t Console::showScreenLine(std::size_t first) {
+  const HeldScreenChange& start = heldScreen_[first];
+  const HeldScreenChange& last = heldScreen_[first + start.value - 1];
+  const std::string_view bytes = std::string_view(heldScreenBytes_)
+                                     .substr(start.start, last.start + last.length - start.start);
+  const auto room = static_cast<std::size_t>(screenColumns - (screen_.cursorColumn() - 1));
+  if (bytes.size() < room) {
+    screen_.putText(bytes);
+    ports_.display.present(screen_, DrawReason::Output);
+  } else {
+    for (std::size_t i = first; i < first + start.value; ++i) {
+      showScreenItem(
+          std::string_view(heldScreenBytes_).substr(heldScreen_[i].start, heldScreen_[i].length));
+    }
+  }
+  return first + start.value - 1;
+}
+
+void Console::printPrinterItems(std::span<const std::string_view> items) {
+  // Item by item where each item must go out on its own, or where the line
+  // may end within the items; otherwise the batch is looked at once they
+  // are all in it, which sends the same whole lines as after any one of
+  // them (none of them ends a line).
+  if (printerBatchBytes_ == 0 ||
+      printerColumn_ + static_cast<long long>(totalSize(items)) >= printerWidth_) {
+    for (std::string_view item : items) {
+      writeItem(OutputDevice::Printer, item);
+    }
+    return;
+  }
+  for (std::string_view item : items) {
+    honourBreak();
+    appendPrinterText(printerBatch_, item, printerCharset_);
+    printerColumn_ += static_cast<int>(item.size());
+    printerBytesMade_ = printerBytesSent_ + printerBatch_.size();
+  }
+  holdForPrinter({});
 }
 
 void Console::writeScreenItem(std::string_view bytes) {
@@ -233,9 +340,7 @@ void Console::sendPrinterBytes(std::size_t length) {
   printerBatch_.clear();
   printerBytesSent_ = printerBytesMade_;
   showHeldScreen(reached);
-  heldScreen_.clear();
-  heldScreenShown_ = 0;
-  heldScreenBytes_.clear();
+  forgetHeldScreen();
   switch (result.status) {
     case PrinterStatus::Ready:
       return;

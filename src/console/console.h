@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,11 @@ class Console {
   // pattern is "####" or "##": the field is as wide as the pattern.
   void printField(OutputDevice device, std::string_view pattern, float value);
   void endLine(OutputDevice device);
+  // The items of one line, one after another: exactly as printText prints
+  // them, item by item, Ctrl-Break looked for before each. Items that fit
+  // together into the rest of the row (or of the printer's line) go there
+  // at once, and the screen is presented once for all of them.
+  void printItems(OutputDevice device, std::span<const std::string_view> items);
   // Screen only: on to the next print zone (columns 1, 15, 29, 43, 57).
   void nextZone();
 
@@ -155,20 +161,31 @@ class Console {
 
   // A change of the screen made while printer bytes are held, and shown
   // once the printer has taken them.
-  enum class HeldKind : std::uint8_t { Item, EndLine, NextZone, Clear, Colors, Text };
+  enum class HeldKind : std::uint8_t { Item, Line, EndLine, NextZone, Clear, Colors, Text };
   struct HeldScreenChange {
     HeldKind kind;
-    std::uint8_t value;   // Colors: the attribute; Text: the ScreenText
-    std::uint32_t start;  // Item: its bytes in heldScreenBytes_
+    // Colors: the attribute; Text: the ScreenText; Line (the first item of
+    // a line printItems printed): the line's items, this one and those
+    // held right after it.
+    std::uint8_t value;
+    std::uint32_t start;  // Item, Line: its bytes in heldScreenBytes_
     std::uint32_t length;
     std::uint64_t printed;  // the printer bytes made before it
   };
+  // The most items a line held as one change may have.
+  static constexpr std::size_t heldLineItems = 255;
   // Holds the change when printer bytes are held; false: make it now.
   bool holdScreenChange(HeldKind kind, std::string_view bytes = {}, std::uint8_t value = 0);
   // Shows the held changes made before the first `printed` printer bytes;
   // with all of them, none is held any more.
   void showHeldScreen(std::uint64_t printed);
   void showScreenItem(std::string_view bytes);
+  // The line whose first item is heldScreen_[first]: at once where it
+  // fits. Gives the index of its last item.
+  std::size_t showScreenLine(std::size_t first);
+  void printScreenItems(std::span<const std::string_view> items);
+  void printPrinterItems(std::span<const std::string_view> items);
+  void forgetHeldScreen();
   void showEndLine();
   void showNextZone();
   void showClear();

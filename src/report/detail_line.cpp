@@ -1,5 +1,9 @@
 #include "report/detail_line.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "report/printer_pager.h"
 #include "report/report_listing.h"
 #include "report/screen_pager.h"
@@ -14,9 +18,9 @@ namespace {
 // "RATIO" and the calls under "TIMES ON". Each item is one item under the
 // line-width rule, the numeric fields as much as the texts.
 void printItems(Console& console, OutputDevice device, const DetailLineItems& items) {
-  for (const std::string& item : items) {
-    console.printText(device, item);
-  }
+  std::array<std::string_view, std::tuple_size_v<DetailLineItems>> views;
+  std::copy(items.begin(), items.end(), views.begin());
+  console.printItems(device, views);
   console.endLine(device);
 }
 

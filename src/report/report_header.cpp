@@ -28,8 +28,8 @@ static_assert(columnsStart.size() + columnsEnd.size() == 79);
 
 void printPieces(Console& console, OutputDevice device, std::string_view start,
                  std::string_view end) {
-  console.printText(device, start);
-  console.printText(device, end);
+  const std::string_view pieces[] = {start, end};
+  console.printItems(device, pieces);
   console.endLine(device);
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
@@ -47,6 +51,172 @@ TEST(ConsoleScreen, LineWidthRuleAndTheWrapAtColumn80) {
     EXPECT_EQ(rig.console.screen().cell(c.rowOfItem, itemColumn).character, 'x');
     EXPECT_EQ(rig.console.screen().cursorRow(), c.rowAfter);
     EXPECT_EQ(rig.console.screen().cursorColumn(), 1);
+  }
+}
+
+// The items of a line printed together are printed exactly as the same
+// items one by one: the same cells, cursor and count of changes on the
+// screen, the same bytes on the printer, the same end at a Ctrl-Break
+// looked for before any one of them or at a printer that fails within
+// them; whether the line fits into its row or not, and whether the screen
+// is shown at once or held with the printer's bytes.
+TEST(ConsoleItems, ALineOfItemsPrintsAsItsItemsOneByOne) {
+  struct Case {
+    const char* name = "";
+    OutputDevice device = Screen;
+    int startColumn = 1;  // where the line starts (on the printer: its column)
+    std::vector<std::string> items;
+    bool held = false;  // the screen's line held behind printer bytes
+    int printerWidth = Console::startPrinterWidth;
+    PrinterCharset charset = PrinterCharset::Cp437;
+    std::size_t batchBytes = Console::defaultPrinterBatchBytes;
+    std::size_t batchBefore = 0;  // printer bytes made before the line
+    std::optional<std::size_t> failAtByte;
+  };
+  const std::vector<std::string> detail = {"   1", "  ",     "CALLER 1                 ",
+                                           "   0", "    ",   "   2",
+                                           "    ", "  10",   "    ",
+                                           " 2",   ":1    ", "   3"};
+  const std::vector<std::string> fill = {std::string(30, 'a'), std::string(30, 'b'),
+                                         std::string(19, 'c')};
+  const std::vector<std::string> tooLong = {std::string(60, 'a'), std::string(30, 'b')};
+  const std::vector<std::string> justPast = {std::string(50, 'a'), std::string(32, 'b')};
+  const std::vector<std::string> overRow = {"x", std::string(85, 'y'), "z"};
+  const std::vector<std::string> withEmpty = {"", "a", "", std::string(10, 'b'), ""};
+  const auto line = [](const char* name, OutputDevice device, int startColumn,
+                       std::vector<std::string> items) {
+    Case c;
+    c.name = name;
+    c.device = device;
+    c.startColumn = startColumn;
+    c.items = std::move(items);
+    return c;
+  };
+  const auto held = [](Case c) {
+    c.held = true;
+    return c;
+  };
+  std::vector<Case> cases = {
+      line("a detail line on the screen", Screen, 1, detail),
+      held(line("held behind the printer", Screen, 1, detail)),
+      line("from column 13", Screen, 13, detail),
+      held(line("held, from column 13", Screen, 13, detail)),
+      line("one short of the row's end", Screen, 1, fill),
+      line("up to the row's end", Screen, 2, fill),
+      held(line("held, up to the row's end", Screen, 2, fill)),
+      line("one item moves to the next row", Screen, 1, tooLong),
+      held(line("held, one item moves to the next row", Screen, 1, tooLong)),
+      line("the last item just past the row's end", Screen, 1, justPast),
+      held(line("held, the last item just past the row's end", Screen, 1, justPast)),
+      line("an item longer than a row", Screen, 1, overRow),
+      held(line("held, an item longer than a row", Screen, 1, overRow)),
+      line("empty items", Screen, 5, withEmpty),
+      held(line("held, empty items", Screen, 5, withEmpty)),
+      line("a detail line on the printer", Printer, 1, detail),
+      line("from column 13 of the printer", Printer, 13, detail),
+      line("up to the printer line's end", Printer, 2, fill),
+      line("past the printer line's end", Printer, 1, tooLong),
+      line("just past the printer line's end", Printer, 1, justPast),
+      line("longer than a printer line", Printer, 1, overRow),
+  };
+  cases.push_back(line("a narrow printer", Printer, 1, detail));
+  cases.back().printerWidth = 20;
+  cases.push_back(line("in UTF-8", Printer, 1, {"   1", "  ", "CAF\x82 \xcd\xcd", "   2"}));
+  cases.back().charset = PrinterCharset::Utf8;
+  cases.push_back(line("item by item", Printer, 1, detail));
+  cases.back().batchBytes = 0;
+  cases.push_back(line("a batch that fills within the line", Printer, 1, detail));
+  cases.back().batchBefore = Console::defaultPrinterBatchBytes - 40;
+  cases.push_back(line("a printer that fails within the line", Printer, 1, detail));
+  cases.back().batchBytes = 64;
+  cases.back().batchBefore = 50;
+  cases.back().failAtByte = 60;
+  cases.push_back(held(line("held behind a printer that fails", Screen, 1, detail)));
+  cases.back().failAtByte = 2;
+
+  // Ctrl-Break noted just before the console's n-th look for it.
+  class BreakAtLook : public testing::ScriptedKeyboard {
+   public:
+    explicit BreakAtLook(int breakAt) : breakAt_(breakAt) {}
+    bool breakPending() override {
+      if (++looks_ == breakAt_) {
+        noteBreak();
+      }
+      return ScriptedKeyboard::breakPending();
+    }
+
+   private:
+    int breakAt_;
+    int looks_ = 0;
+  };
+
+  struct Seen {
+    std::optional<int> exitStatus;
+    std::optional<int> runError;
+    std::string screen;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    std::uint64_t revision = 0;
+    std::string printed;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto play = [](const Case& c, bool together, int breakAt) {
+    BreakAtLook keyboard(breakAt);
+    testing::CapturePrinter printer;
+    testing::FakeToneOutput tones;
+    testing::FixedClock clock;
+    testing::CountingDisplay display;
+    Console console(ConsolePorts{display, keyboard, printer, tones, clock}, c.batchBytes);
+    console.setPrinterCharset(c.charset);
+    console.setPrinterWidth("LPT1:", c.printerWidth);
+    if (c.failAtByte) {
+      printer.failAfter(*c.failAtByte, PrinterStatus::OutOfPaper);
+    }
+    Seen seen;
+    const auto body = [&] {
+      for (std::size_t made = 0; made + 10 <= c.batchBefore; made += 10) {
+        console.printText(Printer, "12345678");
+        console.endLine(Printer);
+      }
+      if (c.held) {
+        console.printText(Printer, "held");
+      }
+      console.printText(c.device, std::string(static_cast<std::size_t>(c.startColumn - 1), '.'));
+      if (together) {
+        std::vector<std::string_view> views(c.items.begin(), c.items.end());
+        console.printItems(c.device, views);
+      } else {
+        for (const std::string& item : c.items) {
+          console.printText(c.device, item);
+        }
+      }
+      console.endLine(c.device);
+      console.normalEnd();
+    };
+    try {
+      body();
+    } catch (const ProgramEnd& end) {
+      seen.exitStatus = end.exitStatus;
+    } catch (const RunError& error) {
+      seen.runError = error.number();
+    }
+    seen.screen = screenText(console.screen());
+    seen.cursorRow = console.screen().cursorRow();
+    seen.cursorColumn = console.screen().cursorColumn();
+    seen.revision = console.screen().revision();
+    seen.printed = printer.bytes();
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int breakAt = 0; breakAt <= static_cast<int>(c.items.size()) + 6; ++breakAt) {
+      SCOPED_TRACE("Ctrl-Break at look " + std::to_string(breakAt));
+      const Seen together = play(c, true, breakAt);
+      EXPECT_EQ(together, play(c, false, breakAt));
+      if (breakAt == 0 && !c.failAtByte) {
+        EXPECT_EQ(together.exitStatus, exitCompleted);
+      }
+    }
   }
 }
 
