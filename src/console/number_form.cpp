@@ -190,6 +190,23 @@ std::string generalFormattedField(int width, float value) {
 }
 
 std::string formattedField(int width, float value) {
+  // The report's own fields: record numbers and a record's counts, whole
+  // and small, right-aligned in a field they fit, with nothing to round.
+  // Written straight from the integer; the same text as the way below.
+  constexpr int shortField = 15;
+  if (value >= 0.0f && value < 100000.0f && width > 0 && width <= shortField) {
+    auto whole = static_cast<int>(value);
+    const int length = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : whole < 10000 ? 4 : 5;
+    if (static_cast<float>(whole) == value && length <= width) {
+      std::string field(static_cast<std::size_t>(width), ' ');
+      auto at = static_cast<std::size_t>(width);
+      do {
+        field[--at] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+      } while (whole != 0);
+      return field;
+    }
+  }
   char digits[20];
   const std::size_t length = wholeNumberDigits(std::fabs(value), digits);
   if (length == 0 || width < 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/clock_text.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 
@@ -380,6 +382,40 @@ TEST(ConsoleClock, DateAndTimeTexts) {
   rig.clock.set(2026, 3, 5, 14, 7, 9);
   EXPECT_EQ(rig.console.dateText(), "03-05-2026");
   EXPECT_EQ(rig.console.timeText(), "14:07:09");
+}
+
+// The clock's fields written digit by digit where they are in range, and
+// the same text as printf's "%02d" and "%04d" for any field: in range, at
+// its edges and beyond them.
+TEST(ConsoleClock, ClockTextsAreThoseOfPrintfForEveryField) {
+  struct Case {
+    const char* name;
+    int year, month, day, hour, minute, second;
+    const char* date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {"an ordinary day", 2026, 3, 5, 14, 7, 9, "03-05-2026", "14:07:09"},
+      {"the first moment", 0, 1, 1, 0, 0, 0, "01-01-0000", "00:00:00"},
+      {"the last of each field", 9999, 12, 31, 23, 59, 60, "12-31-9999", "23:59:60"},
+      {"two-digit fields at their limit", 1999, 99, 99, 99, 99, 99, "99-99-1999", "99:99:99"},
+      {"a year of five digits", 10000, 1, 2, 3, 4, 5, "01-02-10000", "03:04:05"},
+      {"a year before the first", -1, 1, 2, 3, 4, 5, "01-02--001", "03:04:05"},
+      {"fields past two digits", 2026, 100, 123, 100, 200, 300, "100-123-2026", "100:200:300"},
+      {"negative fields", 2026, -1, -5, -1, -2, -3, "-1--5-2026", "-1:-2:-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::tm local{};
+    local.tm_year = c.year - 1900;
+    local.tm_mon = c.month - 1;
+    local.tm_mday = c.day;
+    local.tm_hour = c.hour;
+    local.tm_min = c.minute;
+    local.tm_sec = c.second;
+    EXPECT_EQ(dateTextOf(local), c.date);
+    EXPECT_EQ(timeTextOf(local), c.time);
+  }
 }
 
 // ---- Printer ---------------------------------------------------------------

@@ -226,7 +226,8 @@ TEST(NumberForm, WholeNumbersGiveTheTextsOfTheGeneralRule) {
        bits <= std::bit_cast<std::uint32_t>(1e16f); bits += 99991) {
     values.push_back(std::trunc(fromBits(bits)));
   }
-  for (float edge : {8388608.0f, 16777216.0f, 1e16f, 1.0f, 100.0f, 9999.0f, 10000.0f}) {
+  for (float edge :
+       {8388608.0f, 16777216.0f, 1e16f, 1.0f, 100.0f, 9999.0f, 10000.0f, 99999.0f, 100000.0f}) {
     float below = edge;
     float above = edge;
     for (int step = 0; step < 100; ++step) {
@@ -240,7 +241,7 @@ TEST(NumberForm, WholeNumbersGiveTheTextsOfTheGeneralRule) {
   for (float magnitude : values) {
     for (float value : {magnitude, -magnitude}) {
       bool good = numberForm(value) == generalNumberForm(value);
-      for (int width : {-1, 0, 2, 4, 17}) {
+      for (int width : {-1, 0, 1, 2, 4, 5, 15, 16, 17}) {
         good = good && formattedField(width, value) == generalFormattedField(width, value);
       }
       if (!good) {
