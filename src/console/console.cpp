@@ -487,6 +487,9 @@ std::string Console::readEntry(std::string_view waitName) {
     screen_.eraseBack();
   };
   for (;;) {
+    if (ports_.keyboard.keyReady()) {
+      ports_.display.keyTypedAhead();
+    }
     ports_.display.present(screen_, DrawReason::Wait);
     if (!ports_.keyboard.keyReady()) {
       ++waits_;

@@ -27,6 +27,10 @@ class Display {
   // Brings the shown picture up to date with the screen model. With
   // DrawReason::Wait it must draw now; with Output it may defer a little.
   virtual void present(const PcScreen& screen, DrawReason reason) = 0;
+  // The wait for a key that the next present(Wait) comes before will not
+  // wait: the key is typed already. That frame may then go out together
+  // with a later one, as long as the program waits for nothing meanwhile.
+  virtual void keyTypedAhead() {}
 };
 
 // ---- Keyboard ------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -11,6 +13,18 @@
 #include "posix/posix_steady_clock.h"
 
 namespace quotaman {
+
+namespace {
+
+// The room for the frames held, in the program's own data rather than on
+// its heap: the heap a start leaves is the same with or without it, so that
+// under a tight limit of memory a run either cannot start or runs to its
+// end as before. The one display of a run holds its frames there; another
+// made while it lives writes each frame at once.
+std::array<char, TerminalDisplay::heldFrameBytes> heldFrameRoom;
+bool heldFrameRoomTaken = false;
+
+}  // namespace
 
 TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
                                  std::function<void()> onTerminalGone,
@@ -21,7 +35,17 @@ TerminalDisplay::TerminalDisplay(int outputFd, SignalNotes& notes,
       takeTerminal_(std::move(takeTerminal)),
       settings_(settings),
       frame_(settings) {
+  if (!heldFrameRoomTaken) {
+    heldFrameRoomTaken = true;
+    heldRoom_ = heldFrameRoom.data();
+  }
   measure();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  if (heldRoom_ != nullptr) {
+    heldFrameRoomTaken = false;
+  }
 }
 
 void TerminalDisplay::measureGlyphWidth(CursorQuestion asked, std::function<void()> lookForAnswer) {
@@ -60,6 +84,7 @@ void TerminalDisplay::glyphColumnAnswered(int column) {
 }
 
 void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
+  const bool mayHold = std::exchange(mayHold_, false);
   lastScreen_ = &screen;
   takeNotes();
   if (answerDue_ && lookForAnswer_) {
@@ -71,19 +96,44 @@ void TerminalDisplay::present(const PcScreen& screen, DrawReason reason) {
     return;  // the model goes on; it is drawn whole once the window is large enough
   }
   const std::int64_t nowMs = steadyCoarseNowMs();
+  if (heldSize_ != 0 && nowMs - heldSinceMs_ >= heldFrameMs) {
+    sendHeldFrames();
+  }
   if (!pacer_.due(screen.revision(), reason, nowMs)) {
     return;
   }
-  if (!mayDraw()) {
-    return;
-  }
-  takeNotes();  // coming back from the background notes a redraw
-  if (tooSmall_) {
-    return;
+  // A frame that is held is built as any other; whether the terminal is
+  // still the program's is asked once, when the frames held go out. The
+  // question of the glyphs' width goes out at once, as its answer is timed.
+  const bool holding = mayHold && !measureDue_ && heldRoom_ != nullptr;
+  if (!holding) {
+    if (!mayDraw()) {
+      return;
+    }
+    takeNotes();  // coming back from the background notes a redraw
+    if (tooSmall_) {
+      return;
+    }
   }
   std::string bytes = glyphProbeIfDue();
   bytes += frame_.update(screen);
-  write(bytes);
+  if (!holding) {
+    write(bytes);
+  } else {
+    if (heldSize_ + bytes.size() > heldFrameBytes) {
+      sendHeldFrames();
+    }
+    if (heldSize_ == 0) {
+      heldSinceMs_ = nowMs;
+    }
+    if (bytes.size() > heldFrameBytes) {
+      if (mayDraw()) {
+        writeWhole(bytes);
+      }
+    } else {
+      hold(bytes);
+    }
+  }
   pacer_.drawn(screen.revision(), nowMs);
 }
 
@@ -131,6 +181,7 @@ void TerminalDisplay::takeNotes() {
   measure();
   frame_.invalidate();
   pacer_.force();
+  dropHeldFrames();
 }
 
 void TerminalDisplay::measure() {
@@ -153,11 +204,45 @@ bool TerminalDisplay::mayDraw() {
   // Whatever runs in the foreground meanwhile draws over the screen.
   frame_.invalidate();
   pacer_.force();
+  dropHeldFrames();
   return false;
 }
 
+void TerminalDisplay::sendHeldFrames() {
+  if (heldSize_ == 0 || !mayDraw()) {
+    return;  // in the background what was held is dropped (mayDraw)
+  }
+  writeHeld();
+}
+
+void TerminalDisplay::hold(std::string_view bytes) {
+  std::copy(bytes.begin(), bytes.end(), heldRoom_ + heldSize_);
+  heldSize_ += bytes.size();
+}
+
+void TerminalDisplay::writeHeld() {
+  // Nothing is held from here on; the room is not written to again before
+  // the write is done.
+  const std::string_view frames(heldRoom_, heldSize_);
+  heldSize_ = 0;
+  writeWhole(frames);
+}
+
 void TerminalDisplay::write(std::string_view bytes) {
-  // One write() per frame; a terminal may still take it in parts.
+  if (heldSize_ != 0 && heldSize_ + bytes.size() <= heldFrameBytes) {
+    hold(bytes);
+    writeHeld();
+    return;
+  }
+  if (heldSize_ != 0) {
+    writeHeld();
+  }
+  writeWhole(bytes);
+}
+
+void TerminalDisplay::writeWhole(std::string_view bytes) {
+  // One write() per frame, or for the frames held; a terminal may still
+  // take it in parts.
   DescriptorWait room(outputFd_, Readiness::Writable, &notes_);
   while (!bytes.empty()) {
     const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());

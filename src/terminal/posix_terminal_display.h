@@ -13,8 +13,17 @@
 // Should the answer (glyphColumnAnswered) say two cells, the frames are
 // built for that width from then on, and the screen is drawn again whole
 // at once; an answer that never comes changes nothing.
+//
+// A frame drawn before a key that is typed already (keyTypedAhead) is held
+// and goes out in the same write as the frames after it, as one stream of
+// the same bytes: with the next frame that is not held, at the latest when
+// heldFrameBytes are held or heldFrameMs after the first of them, with the
+// bell and with the last frame. A terminal that must be drawn again whole
+// (resized, resumed, another job's) gets none of them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +44,9 @@ class TerminalDisplay : public Display {
   // none: always.
   TerminalDisplay(int outputFd, SignalNotes& notes, std::function<void()> onTerminalGone,
                   std::function<bool()> takeTerminal = {}, FrameSettings settings = {});
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   // Told that CSI 6 n has been sent, and that its answer is due within
   // timeoutMs (TerminalKeyboard::expectCursorReport).
@@ -52,6 +64,11 @@ class TerminalDisplay : public Display {
   const FrameSettings& frameSettings() const { return settings_; }
 
   void present(const PcScreen& screen, DrawReason reason) override;
+  void keyTypedAhead() override { mayHold_ = true; }
+  static constexpr std::size_t heldFrameBytes = 8192;
+  // The frames held go out now (before a wait of the program's own).
+  void sendHeldFrames();
+  static constexpr std::int64_t heldFrameMs = FramePacer::outputIntervalMs;
 
   // Acts on a resize or a resume noted by the signal handlers: measures the
   // terminal again and redraws the last screen presented from scratch.
@@ -73,7 +90,14 @@ class TerminalDisplay : public Display {
   // Just before a frame, when a measure is due: the question's bytes, to go
   // out in front of the frame, which is then a whole one.
   std::string glyphProbeIfDue();
+  // Writes the frames held and then `bytes` (the caller has seen that the
+  // program may draw), in one write() where they fit the room of the frames
+  // held.
   void write(std::string_view bytes);
+  void writeHeld();
+  void writeWhole(std::string_view bytes);
+  void dropHeldFrames() { heldSize_ = 0; }
+  void hold(std::string_view bytes);
 
   int outputFd_;
   SignalNotes& notes_;
@@ -89,6 +113,10 @@ class TerminalDisplay : public Display {
   FramePacer pacer_;
   const PcScreen* lastScreen_ = nullptr;
   bool tooSmall_ = false;
+  bool mayHold_ = false;
+  char* heldRoom_ = nullptr;  // none: every frame goes out at once
+  std::size_t heldSize_ = 0;
+  std::int64_t heldSinceMs_ = 0;
 };
 
 }  // namespace quotaman

@@ -92,6 +92,8 @@ void TerminalSession::end(const PcScreen& screen) {
   if (terminalDisplay_) {
     // An answer about the cursor still on its way is read here, not left
     // for the shell; it may still change the glyphs of the last frame.
+    // The terminal shows the frames made so far while it is awaited.
+    terminalDisplay_->sendHeldFrames();
     static_cast<void>(keyboard_.settleCursorReport());
     terminalDisplay_->finish(screen);
   } else if (plainTextDisplay_) {

@@ -371,6 +371,43 @@ TEST(ConsoleTones, OutOfRangeTonesRaiseError5) {
   }
 }
 
+// Before a wait for a key that is typed already, the display is told so
+// (its frame may go out with the next); before a wait that waits it is
+// not. The waits counted are those that wait, as without the telling.
+TEST(ConsoleEntries, TheDisplayIsToldOfEachKeyTypedAhead) {
+  class ReadyKeyboard : public testing::ScriptedKeyboard {
+   public:
+    bool keyReady() override { return keysLeft() > 0; }
+  };
+  class TellingDisplay : public Display {
+   public:
+    void present(const PcScreen&, DrawReason reason) override {
+      if (reason == DrawReason::Wait) {
+        events += told ? 'T' : 'W';
+      }
+      told = false;
+    }
+    void keyTypedAhead() override { told = true; }
+    std::string events;
+    bool told = false;
+  };
+  ReadyKeyboard keyboard;
+  testing::CapturePrinter printer;
+  testing::FakeToneOutput tones;
+  testing::FixedClock clock;
+  TellingDisplay display;
+  Console console(ConsolePorts{display, keyboard, printer, tones, clock});
+  keyboard.typeLine("12");
+  EXPECT_EQ(console.inputText("FIRST", PromptForm::Question), "12");
+  EXPECT_EQ(display.events, "TTT") << "two keys and ENTER, each typed ahead";
+  EXPECT_EQ(console.waits(), 0u);
+  keyboard.setFailWhenExhausted(false);
+  display.events.clear();
+  exitStatusOf([&] { console.inputText("SECOND", PromptForm::Question); });
+  EXPECT_EQ(display.events.substr(0, 1), "W") << "a wait for a key not yet typed";
+  EXPECT_EQ(console.waits(), 1u);
+}
+
 // ---- Date and time ---------------------------------------------------------
 
 TEST(ConsoleClock, DateAndTimeTexts) {

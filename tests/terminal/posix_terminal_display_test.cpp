@@ -194,5 +194,126 @@ TEST(TerminalDisplay, TheBellRingsInOrderWithTheFrames) {
   ::close(fds[1]);
 }
 
+// A frame drawn before a key that is typed already is held and goes out
+// with the frames after it: the terminal gets the same bytes in the same
+// order, only in fewer writes; nothing is held over a frame before a real
+// wait, the bell, the end, past the room for held frames, or past the
+// interval of frames; and a terminal that must be drawn again whole gets
+// none of what was held, only the whole frame.
+TEST(TerminalDisplay, FramesBeforeKeysTypedAheadGoOutWithTheFramesAfterThem) {
+  struct Step {
+    enum class Kind { TypedAhead, Wait, Bell, Redraw, Send, Finish } kind;
+    bool outputNow;  // whether the terminal has got everything after it
+  };
+  using K = Step::Kind;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"held until a frame before a real wait",
+       {{K::TypedAhead, false}, {K::TypedAhead, false}, {K::Wait, true}}},
+      {"held until the bell", {{K::TypedAhead, false}, {K::Bell, true}}},
+      {"held until the end", {{K::TypedAhead, false}, {K::TypedAhead, false}, {K::Finish, true}}},
+      {"held until sent", {{K::TypedAhead, false}, {K::Send, true}, {K::TypedAhead, false}}},
+      {"dropped for a whole frame",
+       {{K::TypedAhead, false}, {K::Redraw, false}, {K::Wait, true}, {K::TypedAhead, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    SignalNotes notes;
+    TerminalDisplay display(fds[1], notes, [] { ADD_FAILURE() << "the terminal is not gone"; });
+    TerminalFrame frames;
+    PcScreen screen;
+    display.present(screen, DrawReason::Wait);
+    std::string expected = frames.update(screen);
+    EXPECT_EQ(drained(fds[0]), expected) << "the first frame at once";
+    expected.clear();
+    std::string got;
+    char next = 'A';
+    for (const Step& step : c.steps) {
+      screen.putCharacter(static_cast<std::uint8_t>(next++));
+      switch (step.kind) {
+        case K::TypedAhead:
+          display.keyTypedAhead();
+          display.present(screen, DrawReason::Wait);
+          expected += frames.update(screen);
+          break;
+        case K::Wait:
+          display.present(screen, DrawReason::Wait);
+          expected += frames.update(screen);
+          break;
+        case K::Bell:
+          display.ringBell();
+          expected += frames.update(screen) + std::string(bellBytes);
+          break;
+        case K::Redraw:
+          // What was held is not sent: the next frame takes the terminal
+          // over and draws every cell.
+          notes.noteRedraw();
+          expected.clear();
+          frames.invalidate();
+          break;
+        case K::Send:
+          display.sendHeldFrames();
+          break;
+        case K::Finish:
+          display.finish(screen);
+          expected += frames.finish(screen);
+          break;
+      }
+      got += drained(fds[0]);
+      if (step.outputNow) {
+        EXPECT_EQ(got, expected);
+        got.clear();
+        expected.clear();
+      } else if (step.kind != K::Redraw) {
+        EXPECT_EQ(got, "") << "held";
+      }
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+
+  // Frames typed ahead for a long while go out as their room fills, all of
+  // them, in order; the question of the glyphs' width is never held.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  SignalNotes notes;
+  TerminalDisplay display(fds[1], notes, [] { ADD_FAILURE() << "the terminal is not gone"; });
+  int asked = 0;
+  display.measureGlyphWidth([&](int) { ++asked; });
+  TerminalFrame frames;
+  PcScreen screen;
+  display.keyTypedAhead();
+  display.present(screen, DrawReason::Wait);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(drained(fds[0]), glyphWidthProbe() + frames.update(screen));
+  std::string expected;
+  std::string got;
+  int writesSeen = 0;
+  for (int row = 0; row < 200; ++row) {
+    screen.putText(std::string(40, static_cast<char>('a' + row % 26)));
+    display.keyTypedAhead();
+    display.present(screen, DrawReason::Wait);
+    expected += frames.update(screen);
+    const std::string now = drained(fds[0]);
+    writesSeen += !now.empty();
+    got += now;
+    EXPECT_LE(expected.size() - got.size(), TerminalDisplay::heldFrameBytes);
+  }
+  EXPECT_GE(writesSeen, 1) << "held past their room";
+  display.finish(screen);
+  expected += frames.finish(screen);
+  got += drained(fds[0]);
+  EXPECT_EQ(got, expected);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 }  // namespace
 }  // namespace quotaman
