@@ -117,8 +117,10 @@ void TerminalKeyboard::lookForCursorReport() {
   if (!cursorReportDue_) {
     return;
   }
-  if (mayReadInput()) {
-    takeReadyInput();
+  // Asked before each frame while the answer is due: the look for input
+  // comes first, and only input that is there asks whether it may be read.
+  if (inputWaiting() && mayReadInput()) {
+    readInput();
   }
   expireCursorReport();
 }
@@ -220,14 +222,18 @@ void TerminalKeyboard::elapseSince(std::int64_t startMs) {
 }
 
 void TerminalKeyboard::takeReadyInput() {
+  if (inputWaiting()) {
+    readInput();
+  }
+}
+
+bool TerminalKeyboard::inputWaiting() {
   if (inputEnded_) {
-    return;
+    return false;
   }
   // A deadline passed already: one look, no wait.
   DescriptorWait input(inputFd_, Readiness::Readable, nullptr);
-  if (input.until(DescriptorWait::Clock::now()) == WaitEnd::Ready) {
-    readInput();
-  }
+  return input.until(DescriptorWait::Clock::now()) == WaitEnd::Ready;
 }
 
 void TerminalKeyboard::readInput() {

@@ -120,6 +120,8 @@ class TerminalKeyboard : public Keyboard, public BreakWatch {
   void elapseSince(std::int64_t startMs);
   // Reads what the input has ready without waiting.
   void takeReadyInput();
+  // Whether input is there to be read now, without reading it.
+  bool inputWaiting();
   void readInput();
   void take(std::string_view bytes);
   // After bytes were decoded: the answer that was due, if it came.
