@@ -58,6 +58,21 @@ std::string timeTextOf(const std::tm& local) {
 std::string isoDateTimeOf(const std::tm& local) {
   const long offsetMinutes = local.tm_gmtoff / 60;
   const long offsetMagnitude = std::labs(offsetMinutes);
+  if (inRange(local.tm_year + 1900, 10000) && inRange(local.tm_mon + 1, 100) &&
+      inRange(local.tm_mday, 100) && inRange(local.tm_hour, 100) && inRange(local.tm_min, 100) &&
+      inRange(local.tm_sec, 100) && offsetMagnitude < 100 * 60) {
+    std::string text = "YYYY-MM-DDTHH:MM:SS+HH:MM";
+    putDigits(text, 4, local.tm_year + 1900, 4);
+    putDigits(text, 7, local.tm_mon + 1, 2);
+    putDigits(text, 10, local.tm_mday, 2);
+    putDigits(text, 13, local.tm_hour, 2);
+    putDigits(text, 16, local.tm_min, 2);
+    putDigits(text, 19, local.tm_sec, 2);
+    text[19] = offsetMinutes < 0 ? '-' : '+';
+    putDigits(text, 22, static_cast<int>(offsetMagnitude / 60), 2);
+    putDigits(text, 25, static_cast<int>(offsetMagnitude % 60), 2);
+    return text;
+  }
   char text[96];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
                 local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,

@@ -428,18 +428,34 @@ TEST(ConsoleClock, ClockTextsAreThoseOfPrintfForEveryField) {
   struct Case {
     const char* name;
     int year, month, day, hour, minute, second;
+    long gmtoff;
     const char* date;
     const char* time;
+    const char* iso;
   };
   const Case cases[] = {
-      {"an ordinary day", 2026, 3, 5, 14, 7, 9, "03-05-2026", "14:07:09"},
-      {"the first moment", 0, 1, 1, 0, 0, 0, "01-01-0000", "00:00:00"},
-      {"the last of each field", 9999, 12, 31, 23, 59, 60, "12-31-9999", "23:59:60"},
-      {"two-digit fields at their limit", 1999, 99, 99, 99, 99, 99, "99-99-1999", "99:99:99"},
-      {"a year of five digits", 10000, 1, 2, 3, 4, 5, "01-02-10000", "03:04:05"},
-      {"a year before the first", -1, 1, 2, 3, 4, 5, "01-02--001", "03:04:05"},
-      {"fields past two digits", 2026, 100, 123, 100, 200, 300, "100-123-2026", "100:200:300"},
-      {"negative fields", 2026, -1, -5, -1, -2, -3, "-1--5-2026", "-1:-2:-3"},
+      {"an ordinary day", 2026, 3, 5, 14, 7, 9, 3600, "03-05-2026", "14:07:09",
+       "2026-03-05T14:07:09+01:00"},
+      {"the first moment", 0, 1, 1, 0, 0, 0, 0, "01-01-0000", "00:00:00",
+       "0000-01-01T00:00:00+00:00"},
+      {"the last of each field", 9999, 12, 31, 23, 59, 60, -(5 * 3600 + 30 * 60), "12-31-9999",
+       "23:59:60", "9999-12-31T23:59:60-05:30"},
+      {"two-digit fields at their limit", 1999, 99, 99, 99, 99, 99, 99 * 3600 + 59 * 60,
+       "99-99-1999", "99:99:99", "1999-99-99T99:99:99+99:59"},
+      {"less than a minute west", 2026, 1, 2, 3, 4, 5, -30, "01-02-2026", "03:04:05",
+       "2026-01-02T03:04:05+00:00"},
+      {"half an hour west", 2026, 1, 2, 3, 4, 5, -1800, "01-02-2026", "03:04:05",
+       "2026-01-02T03:04:05-00:30"},
+      {"an offset of a hundred hours", 2026, 1, 2, 3, 4, 5, 100 * 3600, "01-02-2026", "03:04:05",
+       "2026-01-02T03:04:05+100:00"},
+      {"a year of five digits", 10000, 1, 2, 3, 4, 5, 0, "01-02-10000", "03:04:05",
+       "10000-01-02T03:04:05+00:00"},
+      {"a year before the first", -1, 1, 2, 3, 4, 5, 0, "01-02--001", "03:04:05",
+       "-001-01-02T03:04:05+00:00"},
+      {"fields past two digits", 2026, 100, 123, 100, 200, 300, 0, "100-123-2026", "100:200:300",
+       "2026-100-123T100:200:300+00:00"},
+      {"negative fields", 2026, -1, -5, -1, -2, -3, 0, "-1--5-2026", "-1:-2:-3",
+       "2026--1--5T-1:-2:-3+00:00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,8 +466,10 @@ TEST(ConsoleClock, ClockTextsAreThoseOfPrintfForEveryField) {
     local.tm_hour = c.hour;
     local.tm_min = c.minute;
     local.tm_sec = c.second;
+    local.tm_gmtoff = c.gmtoff;
     EXPECT_EQ(dateTextOf(local), c.date);
     EXPECT_EQ(timeTextOf(local), c.time);
+    EXPECT_EQ(isoDateTimeOf(local), c.iso);
   }
 }
 
