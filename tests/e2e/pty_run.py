@@ -45,6 +45,18 @@ class AnsweringScreen(pyte.Screen):
         self.answer_to = answer_to
         self.split_s = split_s
 
+    def set_margins(self, top=None, bottom=None):
+        """CSI r without its numbers makes the whole screen the scroll region
+        again, and homes the cursor, as any terminal does. pyte reads the
+        missing top as 0 and keeps the bottom of the region set before, so
+        that after a frame that scrolled rows 1 to 24 the next whole frame
+        of 25 rows would scroll once inside the old region."""
+        if not top and not bottom:
+            self.margins = None
+            self.cursor_position()
+            return
+        super().set_margins(top, bottom)
+
     def write_process_input(self, data):
         if self.answer_to is None:
             return
