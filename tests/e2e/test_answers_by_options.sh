@@ -88,15 +88,20 @@ e2e_assert_eq "$(head -1 "$E2E_TMP/refused.err")" \
   "quotaman: --ratio '1O': the ratio limit question takes a number, such as 10" "the message"
 
 # ---- Ctrl-Break (SIGINT) still ends a run written as text, with status 0.
+binary=$(realpath "$QUOTAMAN_BINARY")
 mkfifo "$E2E_TMP/no-keys"
 sleep 30 >"$E2E_TMP/no-keys" &
 holder=$!
 (cd "$board" && QUOTAMAN_SOUND_DEVICE=null exec "$QUOTAMAN_BINARY" <"$E2E_TMP/no-keys" \
   >"$E2E_TMP/interrupted.txt" 2>&1) &
 program=$!
-# One SIGINT, once the program catches it (its handler is in place).
+# One SIGINT, once the program catches it (its handler is in place). Until
+# its exec the process is a copy of this shell, which catches SIGINT too
+# (for its EXIT trap): only once it runs the program does the mask say
+# what the program does.
 catches_sigint() {
   local mask
+  [[ "$(readlink "/proc/$program/exe" 2>/dev/null)" == "$binary" ]] || return 1
   mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$program/status" 2>/dev/null) || return 1
   [[ -n "$mask" ]] && (((16#$mask >> 1) & 1))
 }
