@@ -1,8 +1,10 @@
 #include "console/number_form.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -122,10 +124,15 @@ std::string roundedWholeDigits(const DecimalDigits& decimal) {
 constexpr float wholeDigitsLimit = 1e16f;
 
 std::size_t wholeNumberDigits(float magnitude, char (&digits)[20]) {
-  if (!(magnitude < wholeDigitsLimit) || magnitude != std::trunc(magnitude)) {
+  if (!(magnitude < wholeDigitsLimit)) {
     return 0;
   }
+  // Below the limit the conversion cuts off just the fraction, so the
+  // number is whole when nothing was cut.
   const auto whole = static_cast<std::uint64_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) {
+    return 0;
+  }
   const auto result = std::to_chars(digits, digits + sizeof digits, whole);
   return static_cast<std::size_t>(result.ptr - digits);
 }
@@ -190,23 +197,6 @@ std::string generalFormattedField(int width, float value) {
 }
 
 std::string formattedField(int width, float value) {
-  // The report's own fields: record numbers and a record's counts, whole
-  // and small, right-aligned in a field they fit, with nothing to round.
-  // Written straight from the integer; the same text as the way below.
-  constexpr int shortField = 15;
-  if (value >= 0.0f && value < 100000.0f && width > 0 && width <= shortField) {
-    auto whole = static_cast<int>(value);
-    const int length = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : whole < 10000 ? 4 : 5;
-    if (static_cast<float>(whole) == value && length <= width) {
-      std::string field(static_cast<std::size_t>(width), ' ');
-      auto at = static_cast<std::size_t>(width);
-      do {
-        field[--at] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-      } while (whole != 0);
-      return field;
-    }
-  }
   char digits[20];
   const std::size_t length = wholeNumberDigits(std::fabs(value), digits);
   if (length == 0 || width < 0) {
@@ -214,19 +204,23 @@ std::string formattedField(int width, float value) {
   }
   const bool minus = value < 0.0f;  // -0 is "0"
   const std::size_t shown = length + (minus ? 1 : 0);
-  std::string field;
-  if (shown <= static_cast<std::size_t>(width)) {
-    field.assign(static_cast<std::size_t>(width) - shown, ' ');
-  } else {
-    field = "%";  // the overflow form: "%150 ", "%-1000 "
+  const auto fieldWidth = static_cast<std::size_t>(width);
+  if (shown <= fieldWidth) {
+    // Right-aligned, made in one piece: the report's record numbers and a
+    // record's counts, once a line each.
+    std::string field(fieldWidth, ' ');
+    std::copy_n(digits, length, field.end() - static_cast<std::ptrdiff_t>(length));
+    if (minus) {
+      field[fieldWidth - shown] = '-';
+    }
+    return field;
   }
+  std::string field = "%";  // the overflow form: "%150 ", "%-1000 "
   if (minus) {
     field += '-';
   }
   field.append(digits, length);
-  if (shown > static_cast<std::size_t>(width)) {
-    field += ' ';
-  }
+  field += ' ';
   return field;
 }
 
