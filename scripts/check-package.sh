@@ -186,7 +186,8 @@ step "a run with ALSA not there, as on a host that took no recommended package: 
 # In a mount namespace of its own, the ALSA library is made unloadable
 # (/dev/null bound over it), and QUOTAMAN_SOUND_DEVICE set, so that the
 # program looks for a sound device and tries to load ALSA.
-alsa=$(ldconfig -p | awk '$1 == "libasound.so.2" { print $NF; exit }')
+# Read whole: an awk that ended the pipe early would fail it (pipefail).
+alsa=$(ldconfig -p | awk '$1 == "libasound.so.2" && !found { print $NF; found = 1 }')
 [ -n "$alsa" ] || fail "libasound.so.2 is not installed (a test dependency)"
 noalsa=$work/board3
 mkdir "$noalsa"
